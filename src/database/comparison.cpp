@@ -1,0 +1,284 @@
+#include "database/comparison.h"
+
+#include "database/collation.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace db::compare {
+
+namespace {
+
+// Length in bytes of the UTF-8 sequence that starts with byte b.
+inline size_t seqLen(unsigned char b)
+{
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xE0) == 0xC0)
+        return 2;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF8) == 0xF0)
+        return 4;
+    return 1; // a stray continuation byte counts as one character
+}
+
+// Byte length of the first n characters of s (all of s when it has fewer).
+inline size_t prefixBytes(std::string_view s, size_t n, size_t* chars = nullptr)
+{
+    size_t pos = 0, k = 0;
+    while (pos < s.size() && k < n) {
+        pos += seqLen(static_cast<unsigned char>(s[pos]));
+        ++k;
+    }
+    if (pos > s.size())
+        pos = s.size();
+    if (chars)
+        *chars = k;
+    return pos;
+}
+
+inline size_t charCount(std::string_view s)
+{
+    size_t k = 0;
+    prefixBytes(s, s.size(), &k);
+    return k;
+}
+
+inline std::string_view rtrimBlanks(std::string_view s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The first n characters of the value filled out with blanks to `width` characters.
+std::string paddedPrefix(std::string_view v, int width, size_t n)
+{
+    size_t have = 0;
+    size_t bytes = prefixBytes(v, n, &have);
+    std::string out(v.substr(0, bytes));
+    size_t padTo = std::min<size_t>(n, size_t(width > 0 ? width : 0));
+    if (have < padTo)
+        out.append(padTo - have, ' ');
+    return out;
+}
+
+inline std::string_view sv(const QByteArray& b)
+{
+    return std::string_view(b.constData(), size_t(b.size()));
+}
+
+// One piece of a like pattern between two "%": literal bytes with "_" wildcards.
+struct Piece {
+    std::string text;
+    bool hasAny = false; // contains "_"
+};
+
+std::vector<Piece> splitPattern(std::string_view pattern)
+{
+    std::vector<Piece> pieces(1);
+    for (char ch : pattern) {
+        if (ch == '%') {
+            pieces.emplace_back();
+        } else {
+            pieces.back().text.push_back(ch);
+            if (ch == '_')
+                pieces.back().hasAny = true;
+        }
+    }
+    return pieces;
+}
+
+// Does piece p match s at byte offset pos? Returns the end offset, or npos.
+size_t matchAt(std::string_view s, size_t pos, const Piece& p)
+{
+    size_t i = pos;
+    size_t j = 0;
+    while (j < p.text.size()) {
+        if (i >= s.size())
+            return std::string_view::npos;
+        if (p.text[j] == '_') {
+            i += seqLen(static_cast<unsigned char>(s[i]));
+            if (i > s.size())
+                return std::string_view::npos;
+            ++j;
+        } else {
+            if (s[i] != p.text[j])
+                return std::string_view::npos;
+            ++i;
+            ++j;
+        }
+    }
+    return i;
+}
+
+// Leftmost match of piece p in s at or after pos; returns the end offset or npos.
+size_t findPiece(std::string_view s, size_t pos, const Piece& p)
+{
+    if (p.text.empty())
+        return pos;
+    if (!p.hasAny) {
+        size_t at = s.find(p.text, pos);
+        return at == std::string_view::npos ? at : at + p.text.size();
+    }
+    // Try each character boundary in turn.
+    while (pos <= s.size()) {
+        size_t end = matchAt(s, pos, p);
+        if (end != std::string_view::npos)
+            return end;
+        if (pos == s.size())
+            break;
+        pos += seqLen(static_cast<unsigned char>(s[pos]));
+    }
+    return std::string_view::npos;
+}
+
+bool likePieces(std::string_view v, const std::vector<Piece>& pieces)
+{
+    // The pattern is not anchored at either end, so a leftmost greedy match of each piece in
+    // turn decides it.
+    size_t pos = 0;
+    for (const Piece& p : pieces) {
+        pos = findPiece(v, pos, p);
+        if (pos == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool exact(std::string_view v, std::string_view t)
+{
+    return rtrimBlanks(v) == rtrimBlanks(t);
+}
+
+bool plainEqual(std::string_view v, int width, std::string_view t)
+{
+    size_t n = std::min(charCount(t), size_t(width));
+    std::string a = paddedPrefix(v, width, n);
+    return a == t.substr(0, prefixBytes(t, n));
+}
+
+int ordered(const Collator& c, std::string_view v, int width, std::string_view t)
+{
+    size_t n = std::min(charCount(t), size_t(width));
+    std::string a = paddedPrefix(v, width, n);
+    return c.compare(a, t.substr(0, prefixBytes(t, n)));
+}
+
+int orderedAgainstStar(const Collator& c, std::string_view v, int width, std::string_view t)
+{
+    std::string k(t);
+    k.push_back('*');
+    return ordered(c, v, width, k);
+}
+
+bool like(std::string_view v, std::string_view pattern)
+{
+    return likePieces(v, splitPattern(pattern));
+}
+
+bool contains(std::string_view v, std::string_view t)
+{
+    return v.find(t) != std::string_view::npos;
+}
+
+bool exact(const QString& v, const QString& t) { return exact(sv(v.toUtf8()), sv(t.toUtf8())); }
+bool plainEqual(const QString& v, int w, const QString& t) { return plainEqual(sv(v.toUtf8()), w, sv(t.toUtf8())); }
+int ordered(const Collator& c, const QString& v, int w, const QString& t) { return ordered(c, sv(v.toUtf8()), w, sv(t.toUtf8())); }
+int orderedAgainstStar(const Collator& c, const QString& v, int w, const QString& t) { return orderedAgainstStar(c, sv(v.toUtf8()), w, sv(t.toUtf8())); }
+bool like(const QString& v, const QString& p) { return like(sv(v.toUtf8()), sv(p.toUtf8())); }
+bool contains(const QString& v, const QString& t) { return contains(sv(v.toUtf8()), sv(t.toUtf8())); }
+
+// ---- SQL functions ------------------------------------------------------------------
+
+namespace {
+
+inline std::string_view arg(sqlite3_value* v)
+{
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    int n = sqlite3_value_bytes(v);
+    return p ? std::string_view(p, size_t(n)) : std::string_view();
+}
+
+void fnExact(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    sqlite3_result_int(ctx, exact(arg(a[0]), arg(a[1])));
+}
+
+void fnPlainEq(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    sqlite3_result_int(ctx, plainEqual(arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
+}
+
+void fnOrdered(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, ordered(*c, arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
+}
+
+void fnOrderedStar(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
+    sqlite3_result_int(ctx, orderedAgainstStar(*c, arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
+}
+
+void deletePieces(void* p) { delete static_cast<std::vector<Piece>*>(p); }
+
+void fnLike(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    // The pattern is the same for every row of a statement: split it once.
+    auto* pieces = static_cast<std::vector<Piece>*>(sqlite3_get_auxdata(ctx, 1));
+    if (!pieces) {
+        pieces = new std::vector<Piece>(splitPattern(arg(a[1])));
+        sqlite3_set_auxdata(ctx, 1, pieces, deletePieces);
+        pieces = static_cast<std::vector<Piece>*>(sqlite3_get_auxdata(ctx, 1));
+        if (!pieces) {
+            sqlite3_result_int(ctx, like(arg(a[0]), arg(a[1])));
+            return;
+        }
+    }
+    sqlite3_result_int(ctx, likePieces(arg(a[0]), *pieces));
+}
+
+void fnContains(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    sqlite3_result_int(ctx, contains(arg(a[0]), arg(a[1])));
+}
+
+void fnSortKey(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
+    QByteArray k = c->sortKey(arg(a[0]));
+    sqlite3_result_blob(ctx, k.constData(), int(k.size()), SQLITE_TRANSIENT);
+}
+
+int collStroke(void* user, int na, const void* a, int nb, const void* b)
+{
+    auto* c = static_cast<const Collator*>(user);
+    return c->compare(std::string_view(static_cast<const char*>(a), size_t(na)),
+                      std::string_view(static_cast<const char*>(b), size_t(nb)));
+}
+
+} // namespace
+
+void registerOn(sqlite3* db, const Collator* c)
+{
+    void* u = const_cast<Collator*>(c);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(db, "ard_exact", 2, flags, nullptr, fnExact, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_plain_eq", 3, flags, nullptr, fnPlainEq, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_ordered", 3, flags, u, fnOrdered, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_ordered_star", 3, flags, u, fnOrderedStar, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_contains", 2, flags, nullptr, fnContains, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_sortkey", 1, flags, u, fnSortKey, nullptr, nullptr, nullptr);
+    sqlite3_create_collation_v2(db, "stroke", SQLITE_UTF8, u, collStroke, nullptr);
+}
+
+} // namespace db::compare

@@ -1,0 +1,58 @@
+#pragma once
+// The comparison rules of text searches, each written once. Every search a screen makes
+// goes through these, either directly or through the SQL functions registered from them.
+//
+// `v` is a stored value (held without its fill blanks) of a field `width` characters wide;
+// `t` is the search text. Letter case counts in every rule: "abc" and "ABC" are different
+// texts, and the ordered rules use the full stroke collation, in which case decides only
+// between texts that are otherwise equal.
+
+#include <QString>
+
+#include <string_view>
+
+struct sqlite3;
+
+namespace db {
+
+class Collator;
+
+namespace compare {
+
+// Exact equality: whole texts, trailing blanks disregarded.
+bool exact(std::string_view v, std::string_view t);
+
+// Plain equality: the value filled out with blanks to its width and the text agree over the
+// length of the shorter, so "=" A1 finds A10 while "=" A1-3 does not find A1.
+bool plainEqual(std::string_view v, int width, std::string_view t);
+
+// Ordered comparison: the blank-filled value and the text, compared over the length of the
+// shorter under the stroke collation. <0: the value sorts before the text; 0: neither; >0: after.
+int ordered(const Collator& c, std::string_view v, int width, std::string_view t);
+
+// The ordered comparison against the text followed by "*": a value equal to the text sorts
+// before it, a value that goes on past the text with a digit, letter or character after it.
+int orderedAgainstStar(const Collator& c, std::string_view v, int width, std::string_view t);
+
+// The value contains the pattern anywhere; "%" in the pattern stands for any run of
+// characters and "_" for any single character.
+bool like(std::string_view v, std::string_view pattern);
+
+// The value contains the text as an unbroken run; "%" and "_" are ordinary characters.
+bool contains(std::string_view v, std::string_view t);
+
+// The same rules on QString, for callers outside SQL.
+bool exact(const QString& v, const QString& t);
+bool plainEqual(const QString& v, int width, const QString& t);
+int ordered(const Collator& c, const QString& v, int width, const QString& t);
+int orderedAgainstStar(const Collator& c, const QString& v, int width, const QString& t);
+bool like(const QString& v, const QString& pattern);
+bool contains(const QString& v, const QString& t);
+
+// Registers the rules on a connection as the SQL functions ard_exact, ard_plain_eq,
+// ard_ordered, ard_ordered_star, ard_like, ard_contains, the sort-key function ard_sortkey and
+// the collation "stroke". The collator must outlive the connection.
+void registerOn(sqlite3* db, const Collator* c);
+
+} // namespace compare
+} // namespace db

@@ -1,0 +1,188 @@
+#include "database/condition.h"
+
+#include "database/collation.h"
+#include "database/comparison.h"
+#include "database/row.h"
+#include "database/schema.h"
+
+namespace db {
+
+namespace {
+
+QString q(QString s)
+{
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
+}
+
+QString q(std::string_view name)
+{
+    return q(QString::fromUtf8(name.data(), qsizetype(name.size())));
+}
+
+QString rtrimBlanks(QString s)
+{
+    int end = s.size();
+    while (end > 0 && s[end - 1] == u' ')
+        --end;
+    s.truncate(end);
+    return s;
+}
+
+} // namespace
+
+#define ARD_TERM(RULE)                                                                                  \
+    Condition c;                                                                                        \
+    c.terms_.push_back(Term{Rule::RULE, field, text, {}, {}, {}, false});                               \
+    return c
+
+Condition Condition::exact(std::string_view field, const QString& text) { ARD_TERM(Exact); }
+Condition Condition::plainEqual(std::string_view field, const QString& text) { ARD_TERM(PlainEqual); }
+Condition Condition::less(std::string_view field, const QString& text) { ARD_TERM(Less); }
+Condition Condition::greater(std::string_view field, const QString& text) { ARD_TERM(Greater); }
+Condition Condition::lessThanStar(std::string_view field, const QString& text) { ARD_TERM(LessThanStar); }
+Condition Condition::greaterThanStar(std::string_view field, const QString& text) { ARD_TERM(GreaterThanStar); }
+Condition Condition::like(std::string_view field, const QString& text) { ARD_TERM(Like); }
+Condition Condition::contains(std::string_view field, const QString& text) { ARD_TERM(Contains); }
+#undef ARD_TERM
+
+Condition Condition::dateBetween(std::string_view field, const QDate& from, const QDate& to)
+{
+    Condition c;
+    c.terms_.push_back(Term{Rule::DateBetween, field, {}, from, to, {}, false});
+    return c;
+}
+
+Condition Condition::numberAbove(std::string_view field, Fixed2 limit)
+{
+    Condition c;
+    c.terms_.push_back(Term{Rule::NumberAbove, field, {}, {}, {}, limit, false});
+    return c;
+}
+
+Condition Condition::logicalIs(std::string_view field, bool value)
+{
+    Condition c;
+    c.terms_.push_back(Term{Rule::LogicalIs, field, {}, {}, {}, {}, value});
+    return c;
+}
+
+Condition Condition::operator&&(const Condition& other) const
+{
+    Condition c = *this;
+    c.terms_.insert(c.terms_.end(), other.terms_.begin(), other.terms_.end());
+    return c;
+}
+
+Condition::Sql Condition::toSql(const TableDef& table, const Collator& coll) const
+{
+    Sql out;
+    QStringList parts;
+    for (const Term& t : terms_) {
+        const FieldDef& f = table.field(t.field);
+        const QString col = q(f.name);
+        const QByteArray text = t.text.toUtf8();
+        const QString w = QString::number(f.width);
+        switch (t.rule) {
+        case Rule::Exact: {
+            QByteArray trimmed = rtrimBlanks(t.text).toUtf8();
+            if (table.isKeyed(f.name)) {
+                // Equal texts have equal sort keys: the keyed index finds the candidates.
+                parts << QStringLiteral("(%1 = ? AND %2 = ?)").arg(q(schema::sortKeyColumn(f.name)), col);
+                out.binds.push_back(std::pair<QByteArray, bool>(coll.sortKey(rtrimBlanks(t.text)), true));
+            } else {
+                parts << QStringLiteral("%1 = ?").arg(col);
+            }
+            out.binds.push_back(trimmed);
+            break;
+        }
+        case Rule::PlainEqual: {
+            // A value matches when it begins with the text (for texts no wider than the field and
+            // not ending in a blank); the range lets an index on the field find the candidates.
+            bool ranged = !t.text.isEmpty() && !t.text.endsWith(u' ') && text::length(t.text) <= f.width;
+            if (ranged) {
+                parts << QStringLiteral("(%1 >= ? AND %1 < ? AND ard_plain_eq(%1, %2, ?))").arg(col, w);
+                out.binds.push_back(text);
+                out.binds.push_back(text + QByteArray("\xF4\x8F\xBF\xBF"));
+            } else {
+                parts << QStringLiteral("ard_plain_eq(%1, %2, ?)").arg(col, w);
+            }
+            out.binds.push_back(text);
+            break;
+        }
+        case Rule::Less:
+            parts << QStringLiteral("ard_ordered(%1, %2, ?) < 0").arg(col, w);
+            out.binds.push_back(text);
+            break;
+        case Rule::Greater:
+            parts << QStringLiteral("ard_ordered(%1, %2, ?) > 0").arg(col, w);
+            out.binds.push_back(text);
+            break;
+        case Rule::LessThanStar:
+            parts << QStringLiteral("ard_ordered_star(%1, %2, ?) < 0").arg(col, w);
+            out.binds.push_back(text);
+            break;
+        case Rule::GreaterThanStar:
+            parts << QStringLiteral("ard_ordered_star(%1, %2, ?) > 0").arg(col, w);
+            out.binds.push_back(text);
+            break;
+        case Rule::Like:
+            parts << QStringLiteral("ard_like(%1, ?)").arg(col);
+            out.binds.push_back(text);
+            break;
+        case Rule::Contains:
+            parts << QStringLiteral("ard_contains(%1, ?)").arg(col);
+            out.binds.push_back(text);
+            break;
+        case Rule::DateBetween:
+            if (!t.from.isValid() || !t.to.isValid()) {
+                parts << QStringLiteral("0");
+            } else {
+                parts << QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(col);
+                out.binds.push_back(date::toStorage(t.from).toUtf8());
+                out.binds.push_back(date::toStorage(t.to).toUtf8());
+            }
+            break;
+        case Rule::NumberAbove:
+            parts << QStringLiteral("%1 > ?").arg(col);
+            out.binds.push_back(t.number.cents());
+            break;
+        case Rule::LogicalIs:
+            parts << QStringLiteral("(%1 <> 0) = ?").arg(col);
+            out.binds.push_back(std::int64_t(t.truth ? 1 : 0));
+            break;
+        }
+    }
+    out.where = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+    return out;
+}
+
+bool Condition::matches(const Row& row, const Collator& c) const
+{
+    for (const Term& t : terms_) {
+        const FieldDef& f = row.table().field(t.field);
+        bool ok = false;
+        switch (t.rule) {
+        case Rule::Exact: ok = compare::exact(row.text(t.field), t.text); break;
+        case Rule::PlainEqual: ok = compare::plainEqual(row.text(t.field), f.width, t.text); break;
+        case Rule::Less: ok = compare::ordered(c, row.text(t.field), f.width, t.text) < 0; break;
+        case Rule::Greater: ok = compare::ordered(c, row.text(t.field), f.width, t.text) > 0; break;
+        case Rule::LessThanStar: ok = compare::orderedAgainstStar(c, row.text(t.field), f.width, t.text) < 0; break;
+        case Rule::GreaterThanStar: ok = compare::orderedAgainstStar(c, row.text(t.field), f.width, t.text) > 0; break;
+        case Rule::Like: ok = compare::like(row.text(t.field), t.text); break;
+        case Rule::Contains: ok = compare::contains(row.text(t.field), t.text); break;
+        case Rule::DateBetween: {
+            QDate d = row.date(t.field);
+            ok = d.isValid() && t.from.isValid() && t.to.isValid() && t.from <= d && d <= t.to;
+            break;
+        }
+        case Rule::NumberAbove: ok = row.number(t.field) > t.number; break;
+        case Rule::LogicalIs: ok = row.logical(t.field) == t.truth; break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace db

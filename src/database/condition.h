@@ -1,0 +1,78 @@
+#pragma once
+// Conditions on the rows of a table, built from the named comparison rules. A search text is
+// only ever a bound value: no character in it changes what a query does.
+
+#include "database/value.h"
+
+#include <QByteArray>
+
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace db {
+
+class Collator;
+class Row;
+struct TableDef;
+
+class Condition {
+public:
+    enum class Rule {
+        Exact,            // whole texts, trailing blanks disregarded
+        PlainEqual,       // the shorter of the blank-filled value and the text is a prefix of the other
+        Less,             // ordered over the shorter length, before the text
+        Greater,          // ordered over the shorter length, after the text
+        LessThanStar,     // ordered against the text followed by "*", before it
+        GreaterThanStar,  // ordered against the text followed by "*", after it
+        Like,             // contains, "%" and "_" as wildcards
+        Contains,         // contains, "%" and "_" as ordinary characters
+        DateBetween,      // from <= date <= to, both ends included
+        NumberAbove,      // number > limit
+        LogicalIs,        // logical field equals the given truth value
+    };
+
+    // Every row.
+    Condition() = default;
+
+    static Condition exact(std::string_view field, const QString& text);
+    static Condition plainEqual(std::string_view field, const QString& text);
+    static Condition less(std::string_view field, const QString& text);
+    static Condition greater(std::string_view field, const QString& text);
+    static Condition lessThanStar(std::string_view field, const QString& text);
+    static Condition greaterThanStar(std::string_view field, const QString& text);
+    static Condition like(std::string_view field, const QString& pattern);
+    static Condition contains(std::string_view field, const QString& text);
+    static Condition dateBetween(std::string_view field, const QDate& from, const QDate& to);
+    static Condition numberAbove(std::string_view field, Fixed2 limit);
+    static Condition logicalIs(std::string_view field, bool value);
+
+    // Both conditions hold.
+    Condition operator&&(const Condition& other) const;
+
+    bool isAll() const { return terms_.empty(); }
+
+    // The SQL form: an expression over the table's columns and the values it binds, in order.
+    using Bound = std::variant<QByteArray /*text, UTF-8*/, std::int64_t, std::pair<QByteArray, bool> /*blob*/>;
+    struct Sql {
+        QString where; // "1" for every row
+        std::vector<Bound> binds;
+    };
+    Sql toSql(const TableDef& table, const Collator& c) const;
+
+    // The same test on a row in memory.
+    bool matches(const Row& row, const Collator& c) const;
+
+private:
+    struct Term {
+        Rule rule;
+        std::string_view field;
+        QString text;
+        QDate from, to;
+        Fixed2 number;
+        bool truth = false;
+    };
+    std::vector<Term> terms_;
+};
+
+} // namespace db

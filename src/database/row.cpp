@@ -1,0 +1,67 @@
+#include "database/row.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace db {
+
+Value blankValue(Kind k)
+{
+    switch (k) {
+    case Kind::Text: return QString();
+    case Kind::Number: return Fixed2();
+    case Kind::Date: return QDate();
+    case Kind::Logical: return false;
+    }
+    return QString();
+}
+
+Row::Row(const TableDef& table) : table_(&table)
+{
+    values_.reserve(table.fields.size());
+    for (auto& f : table.fields)
+        values_.push_back(blankValue(f.kind));
+}
+
+Row::Row(const TableDef& table, std::vector<Value> values) : Row(table)
+{
+    if (values.size() != table.fields.size())
+        throw std::logic_error("wrong number of values for " + std::string(table.name));
+    for (size_t i = 0; i < values.size(); ++i)
+        setAt(int(i), std::move(values[i]));
+}
+
+void Row::setAt(int i, Value v)
+{
+    const FieldDef& f = table_->fields.at(size_t(i));
+    bool ok = (f.kind == Kind::Text && std::holds_alternative<QString>(v))
+              || (f.kind == Kind::Number && std::holds_alternative<Fixed2>(v))
+              || (f.kind == Kind::Date && std::holds_alternative<QDate>(v))
+              || (f.kind == Kind::Logical && std::holds_alternative<bool>(v));
+    if (!ok)
+        throw std::logic_error("wrong kind of value for " + std::string(table_->name) + "." + std::string(f.name));
+    values_[size_t(i)] = std::move(v);
+}
+
+const Value& Row::value(std::string_view field) const
+{
+    int i = table_->indexOf(field);
+    if (i < 0)
+        table_->field(field); // throws with the name
+    return values_[size_t(i)];
+}
+
+QString Row::text(std::string_view field) const { return std::get<QString>(value(field)); }
+Fixed2 Row::number(std::string_view field) const { return std::get<Fixed2>(value(field)); }
+QDate Row::date(std::string_view field) const { return std::get<QDate>(value(field)); }
+bool Row::logical(std::string_view field) const { return std::get<bool>(value(field)); }
+
+void Row::set(std::string_view field, Value v)
+{
+    int i = table_->indexOf(field);
+    if (i < 0)
+        table_->field(field); // throws with the name
+    setAt(i, std::move(v));
+}
+
+} // namespace db

@@ -1,0 +1,48 @@
+#pragma once
+// The store's own SQL helpers: quoting of schema names, binding and reading values, and
+// opening a connection on a data directory. Nothing outside src/database uses this.
+
+#include "database/condition.h"
+#include "database/row.h"
+#include "database/schema.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+
+namespace db {
+
+struct Order;
+class Collator;
+
+namespace sql {
+
+QString quoted(std::string_view name);
+QString quoted(const QString& name);
+// "main"."tabkc" or "infodb"."tabbdwdy".
+QString qualified(const TableDef& t);
+// rowid, then every field in order.
+QString columns(const TableDef& t);
+// ORDER BY clause for an order, stored order breaking ties.
+QString orderBy(const TableDef& t, const Order& o, bool descending = false);
+
+inline std::string utf8(const QString& s) { return s.toStdString(); }
+
+// Reads rowid and the fields from a row of a statement made with columns().
+Row readRow(SQLite::Statement& st, const TableDef& t);
+
+// Binds a field value as the store writes it: text cut to width without trailing blanks (or
+// refused with Error TooLong for a field that must fit), numbers as hundredths, dates as
+// YYYY-MM-DD, logicals as 0 or 1.
+void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v);
+void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b);
+// Binds the values of a compiled condition starting at index; returns the next free index.
+int bindAll(SQLite::Statement& st, int index, const Condition::Sql& c);
+
+// Opens a connection on the data directory, with infodb attached, the comparison functions
+// registered and the store's settings applied.
+std::unique_ptr<SQLite::Database> open(const QString& dir, bool readOnly, const Collator* c);
+
+} // namespace sql
+} // namespace db

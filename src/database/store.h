@@ -1,0 +1,157 @@
+#pragma once
+// The table store: one data directory of two SQLite files, `partsdb` (fifteen tables) and
+// `infodb` (tabbdwdy). Screens never write SQL; they ask the store for cursors, result sets,
+// inserts, updates, removals and transactions.
+
+#include "database/collation.h"
+#include "database/condition.h"
+#include "database/error.h"
+#include "database/row.h"
+#include "database/schema.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace db {
+
+class Cursor;
+class ResultSet;
+class Snapshot;
+
+// The first administrator of a fresh data directory; nothing of it is built in.
+struct FirstOperator {
+    QString number;
+    QString name;
+    QString password;
+};
+
+// The order rows are read in: stored order, or a text field in stroke order. Rows that tie
+// keep their stored order.
+struct Order {
+    static Order stored() { return {}; }
+    static Order by(std::string_view field) { return Order{field}; }
+    std::string_view field; // empty: stored order
+};
+
+// The four kinds of movement that change the stock.
+enum class Movement { StockIn, StockOut, SalesReturn, PurchaseReturn };
+bool addsStock(Movement m);
+// The line field that carries the unit price of a movement (进价 or 单价).
+std::string_view priceField(Movement m);
+
+class Store {
+public:
+    // Opens an existing data directory after checking both files against the schema. A missing
+    // or damaged file, table or field gives an Error naming it; nothing is created or changed.
+    static std::unique_ptr<Store> open(const QString& dir);
+    // Creates a fresh data directory with empty tables, the settlement methods, the one row of
+    // tabbdwdy and the first administrator (level "1", every right). Error Exists if one is there.
+    static void create(const QString& dir, const FirstOperator& admin);
+    // Whether dir holds a data directory (either of its files).
+    static bool exists(const QString& dir);
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    const QString& directory() const { return dir_; }
+    const Collator& collator() const { return *collator_; }
+
+    // ---- reading ----
+    qint64 count(std::string_view table);
+    qint64 count(std::string_view table, const Condition& where);
+    // The largest value of a text field in stroke order ("" when the table is empty).
+    QString largestText(std::string_view table, std::string_view field);
+    // The first row, in the given order, that meets the condition.
+    std::optional<Row> findFirst(std::string_view table, const Condition& where, Order order = Order::stored());
+    // All rows that meet the condition; for the small tables (settlement methods, staging lines).
+    std::vector<Row> rows(std::string_view table, const Condition& where = {}, Order order = Order::stored());
+    // A read-only snapshot of the rows that meet the condition, read as they are shown.
+    ResultSet select(std::string_view table, const Condition& where, Order order);
+
+    // ---- writing: each call is atomic on its own and joins an open Transaction ----
+    // Adds a row with all values given in field order; returns its rowid.
+    qint64 insert(const Row& row);
+    // Adds a row with values for the named fields; the others are blank, zero or false.
+    qint64 insertNamed(std::string_view table, const std::vector<std::pair<std::string_view, Value>>& values);
+    // Appends every row of one table to another, field by field of the same name, in stored order.
+    int appendAll(std::string_view from, std::string_view to);
+
+    // One assignment of an update; it sees the values the earlier assignments have set.
+    struct Assignment {
+        std::string_view field;
+        std::function<Value(const Row&)> value;
+    };
+    // Changes every row that meets the condition; returns how many.
+    int update(std::string_view table, const Condition& where, const std::vector<Assignment>& assignments);
+    // Changes one row, by rowid, to the given values (all fields).
+    void replace(qint64 rowid, const Row& row);
+
+    // Removes, for good, every row whose key equals `key` and every row whose key is blank.
+    int removeMaster(std::string_view table, std::string_view keyField, const QString& key);
+    // Removes every row of a table.
+    int empty(std::string_view table);
+
+    // Applies one ticket line to the stock table: adds the stock row of a product never stocked
+    // (movements that add stock), otherwise sets 产品名称, 库存数量, 进价 and 库存金额 in that
+    // order. Returns false, changing nothing, for a movement that takes stock from a product
+    // without a stock row.
+    bool applyToStock(Movement m, const Row& line);
+
+    // ---- transactions ----
+    bool inTransaction() const { return txDepth_ > 0; }
+
+    // A stamp that changes whenever this or another connection has committed a change; views
+    // compare it to decide whether to read again.
+    std::pair<qint64, quint64> changeStamp();
+
+    // Copies committed changes into the database files; cheap when there is nothing to copy.
+    void checkpoint();
+
+    // For the store's own classes.
+    SQLite::Database& connection() { return *conn_; }
+    std::shared_ptr<Snapshot> openSnapshot();
+    void noteWrite() { ++ownWrites_; }
+
+private:
+    friend class Transaction;
+    Store(const QString& dir);
+
+    QString dir_;
+    std::unique_ptr<Collator> collator_;
+    std::unique_ptr<SQLite::Database> conn_;
+    int txDepth_ = 0;
+    quint64 ownWrites_ = 0;
+};
+
+// Writes that belong together: all of them are committed, or none. The constructor waits a few
+// seconds for another writer and throws Error Busy when the lock still cannot be had. Leaving the
+// scope without commit() rolls back. An inner Transaction joins the outer one.
+class Transaction {
+public:
+    explicit Transaction(Store& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Store& store_;
+    bool outer_ = false;
+    bool done_ = false;
+};
+
+// Runs f, turning SQLite's failures into Error with a message for the user.
+void translateSqliteErrors(const std::function<void()>& f);
+
+} // namespace db

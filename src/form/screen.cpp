@@ -1,0 +1,29 @@
+#include "form/screen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace form {
+
+Screen::Screen(db::Store& store, QWidget* mainWindow, const QString& caption, Frame frame)
+    : QWidget(mainWindow, Qt::Window), store_(store)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+    if (frame == Frame::MinMaxClose)
+        f |= Qt::WindowMinMaxButtonsHint;
+    setWindowFlags(f);
+    setWindowTitle(caption);
+}
+
+void Screen::centre()
+{
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    adjustSize();
+    QRect area = s->availableGeometry();
+    move(area.center() - rect().center());
+}
+
+} // namespace form

@@ -1,0 +1,27 @@
+#pragma once
+// One factory per form name: the menu opens screens through these, and a command whose screen
+// is not built yet opens nothing.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace db {
+class Store;
+}
+
+namespace form {
+
+using Factory = std::function<QWidget*(db::Store& store, QWidget* mainWindow)>;
+
+// Registers the factory of every screen that exists; called once at start-up.
+void registerScreens();
+
+void addScreen(const QString& formName, Factory factory);
+bool hasScreen(const QString& formName);
+// Opens a new instance of the screen and shows it; nullptr when there is no such screen.
+QWidget* openScreen(const QString& formName, db::Store& store, QWidget* mainWindow);
+
+} // namespace form

@@ -302,8 +302,7 @@ int Store::removeMaster(std::string_view table, std::string_view keyField, const
     int n = guarded([&] {
         SQLite::Statement st(*conn_, sql::utf8(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %2 = ''")
                                                    .arg(sql::qualified(t), sql::quoted(keyField))));
-        QByteArray k = text::forStorage(key.trimmed(), t.field(keyField).width).toUtf8();
-        st.bind(1, k.constData(), int(k.size()));
+        st.bind(1, text::forStorage(key.trimmed(), t.field(keyField).width).toStdString());
         int changed = st.exec();
         ++ownWrites_;
         return changed;

@@ -365,6 +365,12 @@ std::pair<qint64, quint64> Store::changeStamp()
     });
 }
 
+void Store::setLockWait(int ms)
+{
+    lockWaitMs_ = ms;
+    sqlite3_busy_timeout(conn_->getHandle(), ms);
+}
+
 void Store::checkpoint()
 {
     if (inTransaction())
@@ -375,7 +381,7 @@ void Store::checkpoint()
         conn_->exec("PRAGMA main.wal_checkpoint(TRUNCATE); PRAGMA infodb.wal_checkpoint(TRUNCATE);");
     } catch (const SQLite::Exception&) {
     }
-    sqlite3_busy_timeout(conn_->getHandle(), 5000);
+    sqlite3_busy_timeout(conn_->getHandle(), lockWaitMs_);
 }
 
 // ---- Transaction ----

@@ -111,6 +111,10 @@ public:
     // ---- transactions ----
     bool inTransaction() const { return txDepth_ > 0; }
 
+    // How long a write waits for another program's write to finish before it is reported busy.
+    static constexpr int kLockWaitMs = 5000;
+    void setLockWait(int ms);
+
     // A stamp that changes whenever this or another connection has committed a change; views
     // compare it to decide whether to read again.
     std::pair<qint64, quint64> changeStamp();
@@ -132,6 +136,7 @@ private:
     std::unique_ptr<SQLite::Database> conn_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;
+    int lockWaitMs_ = kLockWaitMs;
 };
 
 // Writes that belong together: all of them are committed, or none. The constructor waits a few

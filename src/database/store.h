@@ -15,16 +15,19 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 
 namespace db {
 
 class Cursor;
+class ReadPool;
 class ResultSet;
 class Snapshot;
 
@@ -125,7 +128,8 @@ public:
     // For the store's own classes.
     SQLite::Database& connection() { return *conn_; }
     std::shared_ptr<Snapshot> openSnapshot();
-    void noteWrite() { ++ownWrites_; }
+    // A prepared statement kept for reuse; reset it when done (the store's own code does).
+    SQLite::Statement& cached(const QString& sqlText);
 
 private:
     friend class Transaction;
@@ -134,6 +138,8 @@ private:
     QString dir_;
     std::unique_ptr<Collator> collator_;
     std::unique_ptr<SQLite::Database> conn_;
+    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
+    std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;
     int lockWaitMs_ = kLockWaitMs;

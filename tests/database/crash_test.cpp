@@ -72,6 +72,8 @@ TEST(Crash, KilledSavesLeaveTheBooksWhole)
         p.start(writer, {dir, QString::number(round)});
         ASSERT_TRUE(p.waitForStarted());
         QThread::msleep(40 + rng() % 160);
+        // The writer never stops by itself; if it has, say why.
+        EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
         if (p.state() == QProcess::Running)
             ++killedWhileRunning;
         ::kill(pid_t(p.processId()), SIGKILL);

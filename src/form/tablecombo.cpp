@@ -1,0 +1,119 @@
+#include "form/tablecombo.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+
+namespace form {
+
+TableComboBox::TableComboBox(QWidget* parent) : QComboBox(parent), model_(new LazyTableModel(this))
+{
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+    setMaxVisibleItems(12);
+    if (auto* lv = qobject_cast<QListView*>(view()))
+        lv->setUniformItemSizes(true);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &TableComboBox::onActivated);
+}
+
+void TableComboBox::bind(db::Store& store, std::string_view table, std::string_view field, std::string_view order,
+                         bool editable)
+{
+    field_ = field;
+    setEditable(editable);
+    model_->showTable(store, table, order.empty() ? db::Order::stored() : db::Order::by(order));
+    setModel(model_);
+    setModelColumn(model_->table()->indexOf(field));
+    if (editable) {
+        // No completion and no search of the list on Enter: both would read every row.
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
+        setDuplicatesEnabled(true);
+    }
+    cursor_.emplace(store, table);
+    cursor_->setOrder(order);
+    clearValue();
+}
+
+QString TableComboBox::value() const
+{
+    return isEditable() ? currentText() : (currentIndex() < 0 ? QString() : currentText());
+}
+
+void TableComboBox::setValue(const QString& text)
+{
+    if (isEditable()) {
+        setCurrentIndex(-1);
+        setEditText(text);
+    } else {
+        setCurrentIndex(text.isEmpty() ? -1 : findText(text));
+    }
+}
+
+void TableComboBox::clearValue()
+{
+    setCurrentIndex(-1);
+    if (isEditable())
+        setEditText(QString());
+    reached_ = db::Row();
+    if (cursor_) {
+        // Before the first row: the first PageDown reaches it.
+        cursor_->first();
+        cursor_->previous();
+    }
+}
+
+void TableComboBox::refreshList()
+{
+    const QString keep = value();
+    model_->refresh();
+    setValue(keep);
+}
+
+void TableComboBox::step(bool forward)
+{
+    if (!cursor_)
+        return;
+    try {
+        bool on = forward ? cursor_->next() : cursor_->previous();
+        if (!on)
+            on = forward ? cursor_->last() : cursor_->first(); // stay on the end row
+        if (!on)
+            return; // empty table
+    } catch (const std::exception&) {
+        return;
+    }
+    reached_ = cursor_->current();
+    setValue(reached_.text(field_));
+    emit stepped(reached_);
+}
+
+void TableComboBox::onActivated(int index)
+{
+    const db::Row row = model_->rowAt(index);
+    if (row.isNull())
+        return;
+    reached_ = row;
+    if (cursor_)
+        cursor_->goTo(row.rowid());
+    setValue(row.text(field_));
+    emit picked(row);
+}
+
+void TableComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (stepping_ && (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && e->modifiers() == Qt::NoModifier) {
+        step(e->key() == Qt::Key_PageDown);
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        emit enterPressed();
+        e->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+} // namespace form

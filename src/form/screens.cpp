@@ -1,5 +1,10 @@
 #include "form/screens.h"
 
+#include "form/chukudj.h"
+#include "form/chukuth.h"
+#include "form/rukudj.h"
+#include "form/rukuth.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -16,6 +21,10 @@ QHash<QString, Factory>& registry()
 void registerScreens()
 {
     // Each screen adds its factory here, under its form name.
+    addScreen(QString::fromLatin1(rukudj::kFormName), rukudj::create);
+    addScreen(QString::fromLatin1(chukudj::kFormName), chukudj::create);
+    addScreen(QString::fromLatin1(chukuth::kFormName), chukuth::create);
+    addScreen(QString::fromLatin1(rukuth::kFormName), rukuth::create);
 }
 
 void addScreen(const QString& formName, Factory factory)

@@ -1,0 +1,636 @@
+#include "form/movementscreen.h"
+
+#include "form/grid.h"
+#include "form/msgbox.h"
+#include "form/numberedit.h"
+#include "form/tablecombo.h"
+#include "startup/setting.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace form {
+
+namespace {
+
+const QString kFailed = QStringLiteral("操作失败！");
+
+// Texts of the save's own outcomes beyond the usual ones.
+QString stockChangedText()
+{
+    return QStringLiteral("在回答询问期间，本票商品的库存已被其他窗口或程序改动，数据没有保存。\n"
+                          "暂存的商品仍然保留，请再按“保存”。");
+}
+QString stagingChangedText()
+{
+    return QStringLiteral("在回答询问期间，暂存的商品已被其他窗口改动，数据没有保存。\n请查看暂存的商品后再按“保存”。");
+}
+QString noFreeNumberText()
+{
+    return QStringLiteral("票号已用完，无法再编新票号，数据没有保存。");
+}
+QString renumberedText(const QString& from, const QString& to)
+{
+    return QStringLiteral("票号 %1 已被另一张票使用，本票已改用票号 %2 保存。").arg(from, to);
+}
+
+QLineEdit* textBox(QWidget* parent, const char* name, int chars)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12);
+    return e;
+}
+
+NumberEdit* numberBox(QWidget* parent, const char* name)
+{
+    auto* e = new NumberEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.99")) + 16);
+    return e;
+}
+
+TableComboBox* comboBox(QWidget* parent, const char* name)
+{
+    auto* c = new TableComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+} // namespace
+
+MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const MovementProfile& profile)
+    : Screen(store, mainWindow, profile.caption, profile.frame), profile_(profile),
+      kind_(db::ticket::Kind::of(profile.movement))
+{
+    setObjectName(QString::fromLatin1(profile_.formName));
+    build();
+
+    connect(cadd_, &QPushButton::clicked, this, &MovementScreen::begin);
+    connect(csave_, &QPushButton::clicked, this, &MovementScreen::save);
+    connect(ccancel_, &QPushButton::clicked, this, &MovementScreen::cancel);
+    connect(cexit_, &QPushButton::clicked, this, &QWidget::close);
+
+    connect(code_, &TableComboBox::picked, this, [this] { lookup(Route::ByCode); });
+    connect(code_, &TableComboBox::enterPressed, this, [this] { lookup(Route::ByCode); });
+    connect(part_, &TableComboBox::picked, this, [this] { lookup(Route::ByPart); });
+    connect(part_, &TableComboBox::enterPressed, this, [this] { lookup(Route::ByPart); });
+    // Stepping the part number shows that row's code, and the code combo is locked.
+    connect(part_, &TableComboBox::stepped, this, [this](const db::Row& row) {
+        code_->setValue(row.text("产品编号"));
+        code_->setEnabled(false);
+    });
+    for (TableComboBox* c : {partner_, operator_, handler_, settlement_})
+        connect(c, &TableComboBox::enterPressed, this, [this] { focusNextChild(); });
+    if (profile_.partnerPickMovesToHandler)
+        connect(partner_, &TableComboBox::picked, this, [this] { handler_->setFocus(Qt::OtherFocusReason); });
+
+    connect(quantity_, &QLineEdit::textEdited, this, &MovementScreen::recomputeAmount);
+    if (profile_.amount == MovementProfile::Amount::OnEachChange)
+        connect(price_, &QLineEdit::textEdited, this, &MovementScreen::recomputeAmount);
+
+    connect(&app::Settings::instance(), &app::Settings::dateFormatChanged, this, [this] { showDate(shownDate_); });
+
+    setIdle();
+    showRegister();
+}
+
+QLabel* MovementScreen::label(const QString& text, QWidget* buddy)
+{
+    auto* l = new QLabel(text, this);
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+void MovementScreen::build()
+{
+    auto* header = new QFrame(this);
+    header->setObjectName(QStringLiteral("ticketHeader"));
+    header->setFrameShape(QFrame::StyledPanel);
+    auto* form = new QGridLayout(header);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(6);
+
+    number_ = textBox(header, "Text2", 20);
+    date_ = textBox(header, "Text3", 10);
+    partner_ = comboBox(header, "Combo4");
+    operator_ = comboBox(header, "Combo5");
+    handler_ = comboBox(header, "Combo6");
+    settlement_ = comboBox(header, "Combo3");
+    code_ = comboBox(header, "Combo1");
+    part_ = comboBox(header, "Combo2");
+    name_ = textBox(header, "Text1", 20);
+    model_ = textBox(header, "Text4", 10);
+    origin_ = textBox(header, "Text5", 10);
+    unit_ = textBox(header, "Text6", 6);
+    location_ = textBox(header, "Text7", 8);
+    price_ = numberBox(header, "Text9");
+    if (profile_.threePrices) {
+        wholesale_ = numberBox(header, "Text10");
+        retail_ = numberBox(header, "Text11");
+        quantity_ = numberBox(header, "Text12");
+    } else {
+        quantity_ = numberBox(header, "Text10");
+    }
+    amount_ = numberBox(header, "Text8");
+
+    // The lists.
+    db::Store& s = store();
+    partner_->bind(s, profile_.partnerTable, profile_.partnerField, profile_.partnerOrder);
+    operator_->bind(s, db::tables::purview, "操作员姓名", "操作员姓名");
+    handler_->bind(s, db::tables::yginfo, "员工姓名", "员工编号");
+    settlement_->bind(s, db::tables::jsfs, "结算方式", {}, false);
+    settlement_->setStepping(false);
+    code_->bind(s, db::tables::spinfo, "产品编号", "产品编号");
+    part_->bind(s, db::tables::spinfo, "零件号", "产品编号");
+
+    // Five pairs of label and box to a row.
+    auto put = [&](int row, int pair, const QString& caption, QWidget* box, int pairs = 1) {
+        form->addWidget(label(caption, box), row, pair * 2);
+        form->addWidget(box, row, pair * 2 + 1, 1, pairs * 2 - 1);
+    };
+    put(0, 0, profile_.numberLabel, number_);
+    put(0, 1, profile_.dateLabel, date_);
+    put(0, 2, profile_.partnerLabel, partner_, 3);
+    put(1, 0, QStringLiteral("操作员："), operator_);
+    put(1, 1, QStringLiteral("经手人："), handler_);
+    put(1, 2, QStringLiteral("结算方式："), settlement_);
+
+    auto* rule = new QFrame(header);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    form->addWidget(rule, 2, 0, 1, 10);
+
+    put(3, 0, QStringLiteral("产品编号："), code_);
+    put(3, 1, QStringLiteral("零件号："), part_);
+    put(3, 2, QStringLiteral("产品名称："), name_, 3);
+    put(4, 0, QStringLiteral("车型："), model_);
+    put(4, 1, QStringLiteral("产地："), origin_);
+    put(4, 2, QStringLiteral("单位："), unit_);
+    put(4, 3, QStringLiteral("货位："), location_);
+    int pair = 0;
+    if (profile_.threePrices) {
+        put(5, pair++, QStringLiteral("进价："), price_);
+        put(5, pair++, QStringLiteral("批发价："), wholesale_);
+        put(5, pair++, QStringLiteral("零售价："), retail_);
+    } else {
+        put(5, pair++, QStringLiteral("单价："), price_);
+    }
+    put(5, pair++, QStringLiteral("数量："), quantity_);
+    put(5, pair++, QStringLiteral("金额："), amount_);
+    for (int c = 1; c < 10; c += 2)
+        form->setColumnStretch(c, 1);
+
+    if (!profile_.partnerTip.isEmpty())
+        partner_->setToolTip(profile_.partnerTip);
+    if (!profile_.quantityTip.isEmpty()) {
+        quantity_->setToolTip(profile_.quantityTip);
+        quantity_->setStatusTip(profile_.quantityTip);
+    }
+
+    grid_ = new Grid(this);
+    grid_->setObjectName(QStringLiteral("Grid1"));
+    grid_->setMinimumHeight(240);
+
+    auto* group = new QFrame(this);
+    group->setObjectName(QStringLiteral("Commandgroup1"));
+    auto* buttons = new QHBoxLayout(group);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    auto button = [&](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, group);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setMinimumSize(88, 30);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    cadd_ = button("cadd", QStringLiteral("登记"));
+    csave_ = button("csave", QStringLiteral("保存"));
+    ccancel_ = button("ccancel", QStringLiteral("取消"));
+    cexit_ = button("cexit", QStringLiteral("退出"));
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(12, 12, 12, 12);
+    page->setSpacing(10);
+    page->addWidget(header);
+    page->addWidget(grid_, 1);
+    page->addWidget(group);
+
+    // Tab order: the ticket, then the product, the prices, the quantity and the amount.
+    QList<QWidget*> order{partner_, operator_, handler_, settlement_, code_, part_, price_};
+    if (wholesale_)
+        order << wholesale_ << retail_;
+    order << quantity_ << amount_;
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    for (QWidget* w : {static_cast<QWidget*>(price_), static_cast<QWidget*>(quantity_), static_cast<QWidget*>(amount_)})
+        w->installEventFilter(this);
+    if (wholesale_) {
+        wholesale_->installEventFilter(this);
+        retail_->installEventFilter(this);
+    }
+
+    // The boxes the lookup fills, and the ticket number and date, are never typed into.
+    for (QLineEdit* e : {number_, date_, name_, model_, origin_, unit_, location_})
+        e->setEnabled(false);
+    resize(1040, 680);
+}
+
+bool MovementScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type t = event->type();
+    if (t == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        // Enter in a number box moves on, as Tab does.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    } else if (t == QEvent::FocusIn && open_) {
+        if (watched == price_ || watched == quantity_)
+            amount_->setEnabled(true);
+    } else if (t == QEvent::FocusOut && open_ && !busy_ && !closing_) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        // Another window or a popup taking the focus is not leaving the box.
+        const bool left = why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason;
+        if (watched == price_ && profile_.amount == MovementProfile::Amount::OnLeavingPrice)
+            recomputeAmount();
+        if (watched == quantity_ && left)
+            enterLine();
+    } else if (t == QEvent::MouseButtonPress && watched == amount_ && profile_.clickDisablesAmount && open_) {
+        amount_->setEnabled(false);
+        return true;
+    }
+    return Screen::eventFilter(watched, event);
+}
+
+void MovementScreen::closeEvent(QCloseEvent* event)
+{
+    // Closing never asks: staged lines stay for the next ticket.
+    closing_ = true;
+    Screen::closeEvent(event);
+}
+
+// ---- states ----
+
+void MovementScreen::setEntryEnabled(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(partner_), static_cast<QWidget*>(operator_), static_cast<QWidget*>(handler_),
+                       static_cast<QWidget*>(settlement_), static_cast<QWidget*>(code_), static_cast<QWidget*>(part_),
+                       static_cast<QWidget*>(price_), static_cast<QWidget*>(quantity_), static_cast<QWidget*>(amount_)})
+        w->setEnabled(on);
+    if (wholesale_) {
+        wholesale_->setEnabled(on);
+        retail_->setEnabled(on);
+    }
+    for (QLineEdit* e : {name_, model_, origin_, unit_, location_})
+        e->setEnabled(false);
+}
+
+void MovementScreen::setIdle()
+{
+    QScopedValueRollback guard(busy_, true);
+    open_ = false;
+    setEntryEnabled(false);
+    cadd_->setEnabled(true);
+    cexit_->setEnabled(true);
+    csave_->setEnabled(false);
+    ccancel_->setEnabled(false);
+}
+
+void MovementScreen::showRegister()
+{
+    grid_->rows()->showTable(store(), kind_.registerTable);
+    grid_->scrollToBottom();
+}
+
+void MovementScreen::showStaging()
+{
+    grid_->rows()->showTable(store(), kind_.stagingTable);
+    grid_->scrollToBottom();
+}
+
+void MovementScreen::showDate(const QDate& d)
+{
+    shownDate_ = d;
+    date_->setText(app::Settings::instance().formatDate(d));
+}
+
+void MovementScreen::clearProduct()
+{
+    for (QLineEdit* e : {name_, model_, origin_, unit_, location_})
+        e->clear();
+    shownCode_.clear();
+}
+
+void MovementScreen::clearCombos()
+{
+    for (TableComboBox* c : {code_, part_, settlement_, partner_, operator_, handler_})
+        c->clearValue();
+}
+
+// ---- 登记 ----
+
+void MovementScreen::begin()
+{
+    QScopedValueRollback guard(busy_, true);
+    const QDate today = db::ticket::today();
+    std::optional<db::ticket::Drawn> drawn;
+    try {
+        drawn = db::ticket::draw(store(), kind_, today);
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+        return;
+    }
+    if (!drawn) {
+        msgbox::warning(this, kFailed, QStringLiteral("票号已用完，无法再编新票号，不能登记新票。"));
+        return;
+    }
+
+    open_ = true;
+    setEntryEnabled(true);
+    for (NumberEdit* n : {amount_, price_, wholesale_, retail_, quantity_})
+        if (n)
+            n->setValue(db::Fixed2());
+    clearCombos();
+    clearProduct();
+    partner_->setFocus(Qt::OtherFocusReason);
+    showStaging();
+    // The first number of an empty register switches the dates to four-digit years, the date
+    // box filled here included.
+    if (drawn->first)
+        app::Settings::instance().useFourDigitYears();
+    number_->setText(drawn->number);
+    ticketDate_ = today;
+    showDate(today);
+    cadd_->setEnabled(false);
+    cexit_->setEnabled(false);
+    csave_->setEnabled(true);
+    ccancel_->setEnabled(true);
+}
+
+// ---- the product lookup ----
+
+MovementScreen::Route MovementScreen::routeInUse() const
+{
+    // The combo that a lookup or the part-number stepping locked shows which one is in use.
+    return !code_->isEnabled() && part_->isEnabled() ? Route::ByPart : Route::ByCode;
+}
+
+void MovementScreen::lookup(Route route)
+{
+    if (!open_)
+        return;
+    TableComboBox* box = route == Route::ByCode ? code_ : part_;
+    const QString typed = box->value().trimmed();
+    std::optional<db::Row> product;
+    try {
+        product = store().findFirst(db::tables::spinfo,
+                                    db::Condition::exact(route == Route::ByCode ? "产品编号" : "零件号", typed));
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+        return;
+    }
+    if (!product) {
+        const MovementProfile::Box& b = route == Route::ByCode ? profile_.codeNotFound : profile_.partNotFound;
+        {
+            QScopedValueRollback guard(busy_, true);
+            msgbox::warning(this, b.title, b.text);
+        }
+        box->clearValue();
+        box->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    fillProduct(*product, route);
+}
+
+void MovementScreen::fillProduct(const db::Row& p, Route route)
+{
+    name_->setText(p.text("产品名称"));
+    model_->setText(p.text("车型"));
+    unit_->setText(p.text("单位"));
+    origin_->setText(p.text("产地"));
+    location_->setText(p.text("货位"));
+    for (QLineEdit* e : {name_, model_, origin_, unit_, location_})
+        e->setEnabled(false);
+    // The other combo shows the product's part number (or code) and stays locked for the ticket.
+    TableComboBox* other = route == Route::ByCode ? part_ : code_;
+    TableComboBox* used = route == Route::ByCode ? code_ : part_;
+    code_->setValue(p.text("产品编号"));
+    part_->setValue(p.text("零件号"));
+    other->setEnabled(false);
+    used->setEnabled(true);
+    price_->setValue(p.number("进价"));
+    if (wholesale_) {
+        wholesale_->setValue(p.number("批发价"));
+        retail_->setValue(p.number("零售价"));
+    }
+    shownCode_ = p.text("产品编号");
+    price_->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- the amount ----
+
+void MovementScreen::recomputeAmount()
+{
+    if (!open_)
+        return;
+    amount_->setValue(price_->value().times(quantity_->value()));
+    amount_->setEnabled(false);
+}
+
+// ---- the line-entry step ----
+
+db::Row MovementScreen::lineFromScreen() const
+{
+    db::Row r(db::schema::table(kind_.stagingTable));
+    r.set(kind_.numberField, number_->text().trimmed());
+    r.set("产品编号", code_->value().trimmed());
+    r.set("零件号", part_->value().trimmed());
+    r.set("产品名称", name_->text().trimmed());
+    r.set("车型", model_->text().trimmed());
+    r.set("产地", origin_->text().trimmed());
+    r.set("货位", location_->text().trimmed());
+    r.set("单位", unit_->text().trimmed());
+    r.set("数量", quantity_->value());
+    r.set(db::priceField(kind_.movement), price_->value());
+    if (wholesale_) {
+        r.set("批发价", wholesale_->value());
+        r.set("零售价", retail_->value());
+    }
+    r.set("金额", amount_->value());
+    r.set(kind_.partnerField, partner_->value().trimmed());
+    r.set(kind_.dateField, ticketDate_);
+    r.set("操作员", operator_->value().trimmed());
+    r.set("经手人", handler_->value().trimmed());
+    r.set("结算方式", settlement_->value().trimmed());
+    return r;
+}
+
+void MovementScreen::enterLine()
+{
+    QScopedValueRollback guard(busy_, true);
+    if (code_->isEnabled())
+        code_->setFocus(Qt::OtherFocusReason);
+    const QString code = code_->value().trimmed();
+    if (code.isEmpty()) {
+        msgbox::warning(this, kFailed, QStringLiteral("产品编号不能为空！"));
+        return;
+    }
+    try {
+        const auto product = store().findFirst(db::tables::spinfo, db::Condition::exact("产品编号", code));
+        if (!product) {
+            msgbox::warning(this, kFailed, QStringLiteral("无此产品！"));
+            return;
+        }
+        // A line's attributes belong to its code: when the boxes show another product (the code
+        // was stepped or typed without Enter), show this one first and stage nothing.
+        if (code != shownCode_) {
+            fillProduct(*product, routeInUse());
+            return;
+        }
+        const db::Fixed2 qty = quantity_->value();
+        if (qty.isZero()) {
+            msgbox::warning(this, kFailed, profile_.zeroQuantity);
+            return;
+        }
+        if (profile_.checkStockAtEntry) {
+            const auto stock = store().findFirst(db::tables::kc, db::Condition::exact("产品编号", code));
+            const db::Fixed2 onHand = stock ? stock->number("库存数量") : db::Fixed2();
+            if (!(onHand - qty > db::Fixed2())
+                && msgbox::question(this, profile_.stockTitle, QStringLiteral("库存数量不足，修改吗？"))) {
+                quantity_->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        db::ticket::stage(store(), kind_, lineFromScreen());
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+        return;
+    }
+    showStaging();
+    quantity_->setValue(db::Fixed2());
+    grid_->rows()->refresh();
+}
+
+// ---- 保存 ----
+
+void MovementScreen::save()
+{
+    QScopedValueRollback guard(busy_, true);
+    try {
+        if (db::ticket::stagedCount(store(), kind_) == 0) {
+            msgbox::warning(this, kFailed, profile_.nothingToSave);
+            setIdle();
+            showStaging();
+            return;
+        }
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+        return;
+    }
+    if (!msgbox::question(this, profile_.saveTitle, QStringLiteral("确定要保存吗？"))) {
+        setIdle();
+        showStaging();
+        return;
+    }
+
+    db::ticket::Outcome out;
+    try {
+        out = db::ticket::save(store(), kind_, [this](const db::ticket::Ask& a) {
+            if (a.what == db::ticket::Ask::What::NoStockRow) {
+                msgbox::warning(this, kFailed, QStringLiteral("库存中无此商品！"));
+                if (code_->isEnabled())
+                    code_->setFocus(Qt::OtherFocusReason);
+                return false;
+            }
+            return msgbox::question(this, profile_.stockTitle,
+                                    a.staged.text("产品名称").trimmed() + QStringLiteral(" 库存数量不足，保存吗？"));
+        });
+    } catch (const db::Error& e) {
+        // Nothing was written; the lines stay staged and the ticket open for another try.
+        msgbox::stop(this, kFailed, e.message() + QStringLiteral("\n暂存的商品仍然保留，可稍后再按“保存”。"));
+        showStaging();
+        return;
+    }
+
+    using Status = db::ticket::Outcome::Status;
+    switch (out.status) {
+    case Status::Empty:
+        msgbox::warning(this, kFailed, profile_.nothingToSave);
+        setIdle();
+        showStaging();
+        return;
+    case Status::StockChanged:
+        msgbox::warning(this, kFailed, stockChangedText());
+        showStaging();
+        return;
+    case Status::StagingChanged:
+        msgbox::warning(this, kFailed, stagingChangedText());
+        showStaging();
+        return;
+    case Status::NoFreeNumber:
+        msgbox::warning(this, kFailed, noFreeNumberText());
+        showStaging();
+        return;
+    case Status::Saved:
+        break;
+    }
+    for (const auto& r : out.renumbered) {
+        if (r.from == number_->text().trimmed())
+            number_->setText(r.to);
+        msgbox::warning(this, QStringLiteral("票号已更改"), renumberedText(r.from, r.to));
+    }
+    msgbox::warning(this, QStringLiteral("操作成功！"), QStringLiteral("数据保存完毕！"));
+    showRegister();
+    setIdle();
+}
+
+// ---- 取消 ----
+
+void MovementScreen::cancel()
+{
+    QScopedValueRollback guard(busy_, true);
+    if (!msgbox::question(this, QStringLiteral("产品管理"), QStringLiteral("数据没有保存，要取消操作吗？")))
+        return;
+    try {
+        store().empty(kind_.stagingTable);
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+        return;
+    }
+    setIdle();
+    switch (profile_.cancelClears) {
+    case MovementProfile::CancelClears::Everything:
+        for (NumberEdit* n : {amount_, price_, wholesale_, retail_, quantity_})
+            if (n)
+                n->setValue(db::Fixed2());
+        clearProduct();
+        number_->clear();
+        showDate(QDate());
+        clearCombos();
+        break;
+    case MovementProfile::CancelClears::ProductAndPartners:
+        clearProduct();
+        clearCombos();
+        break;
+    case MovementProfile::CancelClears::Nothing:
+        break;
+    }
+    showRegister();
+}
+
+} // namespace form

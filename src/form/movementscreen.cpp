@@ -236,6 +236,8 @@ void MovementScreen::build()
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
+    // The settlement method is picked from its list, never stepped.
+    settlement_->installEventFilter(this);
     for (QWidget* w : {static_cast<QWidget*>(price_), static_cast<QWidget*>(quantity_), static_cast<QWidget*>(amount_)})
         w->installEventFilter(this);
     if (wholesale_) {
@@ -254,6 +256,11 @@ bool MovementScreen::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type t = event->type();
     if (t == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (watched == settlement_) {
+            if (k->key() == Qt::Key_PageDown || k->key() == Qt::Key_PageUp)
+                return true;
+            return Screen::eventFilter(watched, event);
+        }
         // Enter in a number box moves on, as Tab does.
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
             focusNextChild();

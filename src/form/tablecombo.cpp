@@ -30,6 +30,9 @@ void TableComboBox::bind(db::Store& store, std::string_view table, std::string_v
         setCompleter(nullptr);
         setInsertPolicy(QComboBox::NoInsert);
         setDuplicatesEnabled(true);
+        // Leaving the box must not search the list for the typed text either: the search reads
+        // every row, and a match would count as picking that row from the list.
+        disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     }
     cursor_.emplace(store, table);
     cursor_->setOrder(order);

@@ -85,8 +85,11 @@ void Screen::click(const char* name)
 void Screen::focus(QWidget* w)
 {
     w_->activateWindow();
+    QApplication::setActiveWindow(w_);
     w->setFocus(Qt::OtherFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
+    QWidget* f = QApplication::focusWidget();
+    ASSERT_EQ(f, w) << w->objectName().toStdString() << " wanted, focus on "
+                    << (f ? f->objectName().toStdString() + " " + f->metaObject()->className() : std::string("nothing"));
 }
 
 void Screen::type(QWidget* w, const QString& ascii)

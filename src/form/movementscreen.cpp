@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -117,6 +118,13 @@ void MovementScreen::build()
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("ticketHeader"));
     header->setFrameShape(QFrame::StyledPanel);
+    // Boxes that only show (the ticket number, the date, the product's attributes, and every box
+    // between tickets) keep their text legible: a grey ground tells they cannot be typed into.
+    QPalette shown = header->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText})
+        shown.setColor(QPalette::Disabled, role, QColor(0x30, 0x30, 0x30));
+    shown.setColor(QPalette::Disabled, QPalette::Base, QColor(0xee, 0xee, 0xee));
+    header->setPalette(shown);
     auto* form = new QGridLayout(header);
     form->setHorizontalSpacing(8);
     form->setVerticalSpacing(6);

@@ -87,6 +87,7 @@ void Screen::focus(QWidget* w)
     w_->activateWindow();
     QApplication::setActiveWindow(w_);
     w->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents(); // a box entered selects its text on the next turn of the loop
     QWidget* f = QApplication::focusWidget();
     ASSERT_EQ(f, w) << w->objectName().toStdString() << " wanted, focus on "
                     << (f ? f->objectName().toStdString() + " " + f->metaObject()->className() : std::string("nothing"));

@@ -328,14 +328,23 @@ void MovementScreen::setIdle()
 
 void MovementScreen::showRegister()
 {
-    grid_->rows()->showTable(store(), kind_.registerTable);
-    grid_->scrollToBottom();
+    showTable(kind_.registerTable);
 }
 
 void MovementScreen::showStaging()
 {
-    grid_->rows()->showTable(store(), kind_.stagingTable);
-    grid_->scrollToBottom();
+    showTable(kind_.stagingTable);
+}
+
+void MovementScreen::showTable(std::string_view table)
+{
+    try {
+        grid_->rows()->showTable(store(), table);
+        grid_->scrollToBottom();
+    } catch (const db::Error&) {
+        // The table cannot be read just now: the grid stays empty rather than stale.
+        grid_->rows()->clear();
+    }
 }
 
 void MovementScreen::showDate(const QDate& d)

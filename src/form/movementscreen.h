@@ -114,6 +114,7 @@ private:
     void setIdle();
     void showRegister();
     void showStaging();
+    void showTable(std::string_view table);
     void showDate(const QDate& d);
     void clearProduct();
     void clearCombos();

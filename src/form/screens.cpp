@@ -1,5 +1,7 @@
 #include "form/screens.h"
 
+#include "form/admin.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -16,6 +18,7 @@ QHash<QString, Factory>& registry()
 void registerScreens()
 {
     // Each screen adds its factory here, under its form name.
+    addScreen(Admin::kFormName, [](db::Store& store, QWidget* mainWindow) { return new Admin(store, mainWindow); });
 }
 
 void addScreen(const QString& formName, Factory factory)

@@ -33,13 +33,14 @@ public:
 
     db::Cursor& cursor() { return cursor_; }
 
+    void showPopup() override;
+
 signals:
     // PageDown or PageUp has shown a row.
     void stepped();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void showPopup() override;
 
 private:
     void step(bool forward);

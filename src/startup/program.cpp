@@ -13,6 +13,7 @@
 #include "startup/setting.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSessionManager>
 
 namespace app {
@@ -55,6 +56,10 @@ bool Program::start()
     QObject::connect(splash_, &Splash::passed, main_.get(), [this] { openLogin(); });
     splash_->show();
 
+    // Maximised; sized to the working area as well, for a desktop that leaves maximising to
+    // the program.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        main_->setGeometry(screen->availableGeometry());
     main_->setWindowState(Qt::WindowMaximized);
     main_->setWindowTitle(mainCaption());
 

@@ -129,6 +129,8 @@ struct Attempt {
     const char* box; // nullptr: none
 };
 
+void PrintTo(const Attempt& a, std::ostream* os) { *os << a.what; }
+
 class LoginAttempt : public Login, public ::testing::WithParamInterface<Attempt> {};
 
 TEST_P(LoginAttempt, MatchesWholeTrimmedNamesAndPasswords)
@@ -216,6 +218,8 @@ struct LevelText {
     const char* text;
     int purview;
 };
+
+void PrintTo(const LevelText& l, std::ostream* os) { *os << '"' << l.text << '"'; }
 
 class LoginLevel : public Login, public ::testing::WithParamInterface<LevelText> {};
 

@@ -164,6 +164,8 @@ const std::vector<Case> kCases = {
     {"negative level", -3, all(), kEveryGroup, {"*"}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 app::LoginValues valuesOf(const Case& c)
 {
     app::LoginValues v;

@@ -112,6 +112,8 @@ void runSql(const QString& path, const char* sql)
     sqlite3_close(db);
 }
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+
 class Damaged : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(Damaged, GivesAStopBoxNamingTheFileAndChangesNothing)

@@ -26,6 +26,8 @@ struct Entry {
     const char* refusal; // nullptr: accepted
 };
 
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.what; }
+
 class FirstRunEntry : public ::testing::TestWithParam<Entry> {};
 
 void fill(app::FirstRunDialog& d, const Entry& e)

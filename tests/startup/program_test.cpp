@@ -214,6 +214,8 @@ struct Request {
     std::function<void(app::MainWindow*)> make;
 };
 
+void PrintTo(const Request& r, std::ostream* os) { *os << r.what; }
+
 class Quit : public Start, public ::testing::WithParamInterface<Request> {};
 
 TEST_P(Quit, ClosesEveryOpenScreenAndEndsWithoutAQuestion)

@@ -24,32 +24,38 @@ TableCombo::TableCombo(db::Store& store, std::string_view table, std::string_vie
     connect(this, &QComboBox::activated, this, &TableCombo::follow);
 }
 
-void TableCombo::reload()
+bool TableCombo::reload()
 {
     const QString typed = currentText();
     QStringList values;
-    db::Cursor c(store_, cursor_.table().name);
-    c.setOrder(field_);
-    for (bool on = c.first(); on; on = c.next())
-        values << c.current().text(field_).trimmed();
+    try {
+        db::Cursor c(store_, cursor_.table().name);
+        c.setOrder(field_);
+        for (bool on = c.first(); on; on = c.next())
+            values << c.current().text(field_).trimmed();
+    } catch (const db::Error& e) {
+        reportError(e);
+        return false;
+    }
     blockSignals(true);
     clear();
     addItems(values);
     setCurrentIndex(-1);
     setEditText(typed);
     blockSignals(false);
+    return true;
+}
+
+void TableCombo::reportError(const db::Error& e)
+{
+    msgbox::stop(window(), window()->windowTitle(), e.message());
 }
 
 void TableCombo::showPopup()
 {
     // Rows added by other screens since the box was filled are offered too.
-    try {
-        reload();
-    } catch (const db::Error& e) {
-        msgbox::stop(window(), window()->windowTitle(), e.message());
-        return;
-    }
-    QComboBox::showPopup();
+    if (reload())
+        QComboBox::showPopup();
 }
 
 void TableCombo::keyPressEvent(QKeyEvent* e)
@@ -73,7 +79,7 @@ void TableCombo::step(bool forward)
         setEditText(cursor_.current().text(field_).trimmed());
         emit stepped();
     } catch (const db::Error& e) {
-        msgbox::stop(window(), window()->windowTitle(), e.message());
+        reportError(e);
     }
 }
 
@@ -83,7 +89,8 @@ void TableCombo::follow(int index)
     if (index >= 0) {
         try {
             cursor_.seek(itemText(index));
-        } catch (const db::Error&) {
+        } catch (const db::Error& e) {
+            reportError(e);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 namespace db {
+class Error;
 class Store;
 }
 
@@ -28,8 +29,9 @@ public:
     QString text() const { return currentText(); }
     void setText(const QString& t) { setEditText(t); }
 
-    // Reads the list afresh from the table; the text in the box stays as it is.
-    void reload();
+    // Reads the list afresh from the table; the text in the box stays as it is. A failure of the
+    // store is reported in a stop box and leaves the list as it was (false).
+    bool reload();
 
     db::Cursor& cursor() { return cursor_; }
 
@@ -44,6 +46,7 @@ protected:
 
 private:
     void step(bool forward);
+    void reportError(const db::Error& e);
     void follow(int index);
 
     db::Store& store_;

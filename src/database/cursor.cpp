@@ -66,7 +66,8 @@ bool Cursor::fetch(const char* which, bool bindKey, const QByteArray& key)
                 {"seek", QStringLiteral("WHERE %1 >= ?1 ORDER BY %1, rowid LIMIT 1")},
                 {"goto", QStringLiteral("WHERE rowid = ?2")},
             };
-            sqlText = QStringLiteral("SELECT %1, %2 FROM %3 ").arg(cols, k, tab) + keyed.at(name).arg(k);
+            const QString tail = keyed.at(name);
+            sqlText = QStringLiteral("SELECT %1, %2 FROM %3 ").arg(cols, k, tab) + (tail.contains(u'%') ? tail.arg(k) : tail);
         }
         translateSqliteErrors([&] { slot = std::make_unique<SQLite::Statement>(store_->connection(), sql::utf8(sqlText)); });
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
@@ -83,7 +84,9 @@ void check(const QString& dir)
         if (!QFileInfo(path).isFile())
             throw Error(Error::Kind::Missing, QStringLiteral("缺少数据文件 %1。").arg(file));
         try {
-            SQLite::Database conn(sql::utf8(path), SQLite::OPEN_READONLY);
+            // Opened as immutable: a check reads the file and leaves no lock or journal files behind.
+            const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+            SQLite::Database conn(uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
             auto pragmaInt = [&](const char* q) {
                 SQLite::Statement st(conn, q);
                 st.executeStep();

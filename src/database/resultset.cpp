@@ -8,32 +8,62 @@
 
 namespace db {
 
-Snapshot::Snapshot(const QString& dir)
+ReadConnection::ReadConnection(const QString& dir) : db(sql::open(dir, true, &collator)) {}
+
+std::unique_ptr<ReadConnection> ReadPool::take()
 {
-    db_ = sql::open(dir, true, &collator_);
-    db_->exec("BEGIN");
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+    }
+    return std::make_unique<ReadConnection>(dir_);
+}
+
+void ReadPool::give(std::unique_ptr<ReadConnection> c)
+{
+    std::lock_guard lock(mutex_);
+    if (!closed_ && idle_.size() < 8)
+        idle_.push_back(std::move(c));
+}
+
+void ReadPool::close()
+{
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    idle_.clear();
+}
+
+Snapshot::Snapshot(std::shared_ptr<ReadPool> pool) : pool_(std::move(pool)), conn_(pool_->take())
+{
+    conn_->db->exec("BEGIN");
     // Reading from both files starts the read on each: from here on this connection sees the
     // data as it stands now.
-    db_->exec("SELECT count(*) FROM main.sqlite_master; SELECT count(*) FROM infodb.sqlite_master;");
+    conn_->db->exec("SELECT count(*) FROM main.sqlite_master; SELECT count(*) FROM infodb.sqlite_master;");
 }
 
 Snapshot::~Snapshot()
 {
-    byRowid_.clear();
     try {
-        db_->exec("COMMIT");
+        for (auto& [name, st] : conn_->byRowid)
+            st->reset();
+        conn_->db->exec("COMMIT");
+        pool_->give(std::move(conn_));
     } catch (...) {
     }
 }
 
 Row Snapshot::readRow(const TableDef& t, qint64 rowid)
 {
-    auto& st = byRowid_[t.name];
+    auto& st = conn_->byRowid[t.name];
     Row out;
     translateSqliteErrors([&] {
         if (!st)
             st = std::make_unique<SQLite::Statement>(
-                *db_, sql::utf8(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t))));
+                *conn_->db, sql::utf8(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t))));
         st->bind(1, static_cast<int64_t>(rowid));
         if (st->executeStep())
             out = sql::readRow(*st, t);

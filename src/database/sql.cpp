@@ -121,7 +121,7 @@ std::unique_ptr<SQLite::Database> open(const QString& dir, bool readOnly, const 
     const QString parts = QDir(dir).filePath(schema::fileName(Container::Parts));
     const QString info = QDir(dir).filePath(schema::fileName(Container::Info));
     int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
-    auto db = std::make_unique<SQLite::Database>(utf8(parts), flags, 5000);
+    auto db = std::make_unique<SQLite::Database>(utf8(parts), flags, Store::kLockWaitMs);
     sqlite3* h = db->getHandle();
     compare::registerOn(h, c);
     {
@@ -131,7 +131,7 @@ std::unique_ptr<SQLite::Database> open(const QString& dir, bool readOnly, const 
         attach.exec();
     }
     // Waiting writers retry for a few seconds before a lock is reported as busy.
-    sqlite3_busy_timeout(h, 5000);
+    sqlite3_busy_timeout(h, Store::kLockWaitMs);
     if (!readOnly) {
         // Committed tickets survive a power cut; readers never block the writer.
         db->exec("PRAGMA main.journal_mode=WAL; PRAGMA infodb.journal_mode=WAL;");

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace db {
 
 bool addsStock(Movement m)
@@ -78,9 +80,24 @@ void translateSqliteErrors(const std::function<void()>& f)
     guarded(f);
 }
 
-Store::Store(const QString& dir) : dir_(dir), collator_(std::make_unique<Collator>()) {}
+Store::Store(const QString& dir)
+    : dir_(dir), collator_(std::make_unique<Collator>()), readers_(std::make_shared<ReadPool>(dir))
+{
+}
 
-Store::~Store() = default;
+Store::~Store()
+{
+    statements_.clear();
+    readers_->close();
+}
+
+SQLite::Statement& Store::cached(const QString& sqlText)
+{
+    auto& slot = statements_[sqlText];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(*conn_, sql::utf8(sqlText));
+    return *slot;
+}
 
 bool Store::exists(const QString& dir)
 {
@@ -113,7 +130,8 @@ qint64 Store::count(std::string_view table, const Condition& where)
     const TableDef& t = schema::table(table);
     return guarded([&] {
         auto c = where.toSql(t, *collator_);
-        SQLite::Statement st(*conn_, sql::utf8(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(sql::qualified(t), c.where)));
+        SQLite::Statement& st = cached(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(sql::qualified(t), c.where));
+        Use use{st};
         sql::bindAll(st, 1, c);
         st.executeStep();
         return qint64(st.getColumn(0).getInt64());
@@ -127,7 +145,8 @@ QString Store::largestText(std::string_view table, std::string_view field)
     return guarded([&] {
         QString q = QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
                         .arg(sql::quoted(field), sql::qualified(t), sql::orderBy(t, Order::by(field), true));
-        SQLite::Statement st(*conn_, sql::utf8(q));
+        SQLite::Statement& st = cached(q);
+        Use use{st};
         if (!st.executeStep())
             return QString();
         return QString::fromUtf8(st.getColumn(0).getText());
@@ -141,7 +160,8 @@ std::optional<Row> Store::findFirst(std::string_view table, const Condition& whe
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
                         .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, order));
-        SQLite::Statement st(*conn_, sql::utf8(q));
+        SQLite::Statement& st = cached(q);
+        Use use{st};
         sql::bindAll(st, 1, c);
         if (!st.executeStep())
             return std::nullopt;
@@ -156,7 +176,8 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
                         .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, order));
-        SQLite::Statement st(*conn_, sql::utf8(q));
+        SQLite::Statement& st = cached(q);
+        Use use{st};
         sql::bindAll(st, 1, c);
         std::vector<Row> out;
         while (st.executeStep())
@@ -167,7 +188,7 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
 
 std::shared_ptr<Snapshot> Store::openSnapshot()
 {
-    return guarded([&] { return std::make_shared<Snapshot>(dir_); });
+    return guarded([&] { return std::make_shared<Snapshot>(readers_); });
 }
 
 ResultSet Store::select(std::string_view table, const Condition& where, Order order)
@@ -189,7 +210,7 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
 namespace {
 
 // INSERT of every field plus the sort keys of the keyed fields, computed from the stored text.
-QString insertSql(const TableDef& t)
+QString buildInsertSql(const TableDef& t)
 {
     QStringList names, values;
     for (size_t i = 0; i < t.fields.size(); ++i) {
@@ -203,7 +224,7 @@ QString insertSql(const TableDef& t)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sql::qualified(t), names.join(u','), values.join(u','));
 }
 
-QString replaceSql(const TableDef& t)
+QString buildReplaceSql(const TableDef& t)
 {
     QStringList sets;
     for (size_t i = 0; i < t.fields.size(); ++i)
@@ -212,6 +233,22 @@ QString replaceSql(const TableDef& t)
         sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(k))).arg(t.indexOf(k) + 1);
     return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(t.fields.size() + 1);
 }
+
+// Built once per table: the text is also the key of the statement cache.
+template <QString (*Build)(const TableDef&)>
+const QString& perTable(const TableDef& t)
+{
+    static const std::map<std::string_view, QString> memo = [] {
+        std::map<std::string_view, QString> m;
+        for (auto& table : schema::tables())
+            m[table.name] = Build(table);
+        return m;
+    }();
+    return memo.at(t.name);
+}
+
+const QString& insertSql(const TableDef& t) { return perTable<buildInsertSql>(t); }
+const QString& replaceSql(const TableDef& t) { return perTable<buildReplaceSql>(t); }
 
 void bindRow(SQLite::Statement& st, const Row& r)
 {
@@ -228,7 +265,8 @@ qint64 Store::insert(const Row& row)
         throw std::logic_error("insert of a null row");
     const TableDef& t = row.table();
     return guarded([&] {
-        SQLite::Statement st(*conn_, sql::utf8(insertSql(t)));
+        SQLite::Statement& st = cached(insertSql(t));
+        Use use{st};
         bindRow(st, row);
         st.exec();
         ++ownWrites_;
@@ -274,7 +312,8 @@ void Store::replace(qint64 rowid, const Row& row)
 {
     const TableDef& t = row.table();
     guarded([&] {
-        SQLite::Statement st(*conn_, sql::utf8(replaceSql(t)));
+        SQLite::Statement& st = cached(replaceSql(t));
+        Use use{st};
         bindRow(st, row);
         st.bind(int(t.fields.size()) + 1, static_cast<int64_t>(rowid));
         st.exec();
@@ -302,8 +341,7 @@ int Store::removeMaster(std::string_view table, std::string_view keyField, const
     int n = guarded([&] {
         SQLite::Statement st(*conn_, sql::utf8(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %2 = ''")
                                                    .arg(sql::qualified(t), sql::quoted(keyField))));
-        QByteArray k = text::forStorage(key.trimmed(), t.field(keyField).width).toUtf8();
-        st.bind(1, k.constData(), int(k.size()));
+        st.bind(1, text::forStorage(key.trimmed(), t.field(keyField).width).toStdString());
         int changed = st.exec();
         ++ownWrites_;
         return changed;
@@ -366,6 +404,12 @@ std::pair<qint64, quint64> Store::changeStamp()
     });
 }
 
+void Store::setLockWait(int ms)
+{
+    lockWaitMs_ = ms;
+    sqlite3_busy_timeout(conn_->getHandle(), ms);
+}
+
 void Store::checkpoint()
 {
     if (inTransaction())
@@ -376,7 +420,7 @@ void Store::checkpoint()
         conn_->exec("PRAGMA main.wal_checkpoint(TRUNCATE); PRAGMA infodb.wal_checkpoint(TRUNCATE);");
     } catch (const SQLite::Exception&) {
     }
-    sqlite3_busy_timeout(conn_->getHandle(), 5000);
+    sqlite3_busy_timeout(conn_->getHandle(), lockWaitMs_);
 }
 
 // ---- Transaction ----

@@ -15,16 +15,19 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 
 namespace db {
 
 class Cursor;
+class ReadPool;
 class ResultSet;
 class Snapshot;
 
@@ -111,6 +114,10 @@ public:
     // ---- transactions ----
     bool inTransaction() const { return txDepth_ > 0; }
 
+    // How long a write waits for another program's write to finish before it is reported busy.
+    static constexpr int kLockWaitMs = 5000;
+    void setLockWait(int ms);
+
     // A stamp that changes whenever this or another connection has committed a change; views
     // compare it to decide whether to read again.
     std::pair<qint64, quint64> changeStamp();
@@ -121,7 +128,8 @@ public:
     // For the store's own classes.
     SQLite::Database& connection() { return *conn_; }
     std::shared_ptr<Snapshot> openSnapshot();
-    void noteWrite() { ++ownWrites_; }
+    // A prepared statement kept for reuse; reset it when done (the store's own code does).
+    SQLite::Statement& cached(const QString& sqlText);
 
 private:
     friend class Transaction;
@@ -130,8 +138,11 @@ private:
     QString dir_;
     std::unique_ptr<Collator> collator_;
     std::unique_ptr<SQLite::Database> conn_;
+    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
+    std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;
+    int lockWaitMs_ = kLockWaitMs;
 };
 
 // Writes that belong together: all of them are committed, or none. The constructor waits a few

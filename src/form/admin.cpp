@@ -46,7 +46,8 @@ Admin::Admin(db::Store& store, QWidget* mainWindow)
     app::login().cn = 0;
 
     auto* nameLabel = new QLabel(QStringLiteral("操作员："), this);
-    name_ = new TableCombo(store, db::tables::purview, kNameField, this);
+    name_ = new TableComboBox(this);
+    name_->bind(store, db::tables::purview, kNameField, kNameField);
     name_->setObjectName(QStringLiteral("operatorName"));
     nameLabel->setBuddy(name_);
 
@@ -105,7 +106,7 @@ Admin::Admin(db::Store& store, QWidget* mainWindow)
 
     connect(confirm_, &QPushButton::clicked, this, &Admin::confirmLogin);
     connect(cancel_, &QPushButton::clicked, this, &Admin::cancelLogin);
-    connect(name_->lineEdit(), &QLineEdit::returnPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
+    connect(name_, &TableComboBox::enterPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
     connect(password_, &QLineEdit::returnPressed, this, &Admin::confirmLogin);
     setTabOrder(name_, password_);
     setTabOrder(password_, confirm_);
@@ -121,7 +122,7 @@ void Admin::paintEvent(QPaintEvent*)
 
 void Admin::confirmLogin()
 {
-    const QString name = name_->text().trimmed();
+    const QString name = name_->value().trimmed();
     const QString typedPassword = password_->text().trimmed();
     try {
         // The operator table as it is now, in name order; only a whole name is found.

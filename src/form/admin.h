@@ -17,7 +17,7 @@ class Row;
 
 namespace form {
 
-class TableCombo;
+class TableComboBox;
 
 class Admin : public Screen {
     Q_OBJECT
@@ -26,7 +26,7 @@ public:
 
     Admin(db::Store& store, QWidget* mainWindow);
 
-    TableCombo* nameBox() const { return name_; }
+    TableComboBox* nameBox() const { return name_; }
     QLineEdit* passwordBox() const { return password_; }
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -41,7 +41,7 @@ private:
     static void load(const db::Row& operatorRow);
 
     QPixmap background_;
-    TableCombo* name_ = nullptr;
+    TableComboBox* name_ = nullptr;
     QLineEdit* password_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;

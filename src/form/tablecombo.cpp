@@ -1,98 +1,119 @@
 #include "form/tablecombo.h"
 
-#include "database/error.h"
-#include "database/store.h"
-#include "form/msgbox.h"
-
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 
 namespace form {
 
-TableCombo::TableCombo(db::Store& store, std::string_view table, std::string_view field, QWidget* parent)
-    : QComboBox(parent), store_(store), field_(field), cursor_(store, table)
+TableComboBox::TableComboBox(QWidget* parent) : QComboBox(parent), model_(new LazyTableModel(this))
 {
-    setEditable(true);
-    // A typed text stays exactly as typed: no completion to a longer name, no case folding to a
-    // listed one (without a completer the box matches its list case-sensitively), and Enter adds
-    // nothing to the list.
-    setCompleter(nullptr);
-    setInsertPolicy(QComboBox::NoInsert);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
     setMaxVisibleItems(12);
-    cursor_.setOrder(field_);
-    reload();
-    connect(this, &QComboBox::activated, this, &TableCombo::follow);
+    if (auto* lv = qobject_cast<QListView*>(view()))
+        lv->setUniformItemSizes(true);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &TableComboBox::onActivated);
 }
 
-bool TableCombo::reload()
+void TableComboBox::bind(db::Store& store, std::string_view table, std::string_view field, std::string_view order,
+                         bool editable)
 {
-    const QString typed = currentText();
-    QStringList values;
-    try {
-        db::Cursor c(store_, cursor_.table().name);
-        c.setOrder(field_);
-        for (bool on = c.first(); on; on = c.next())
-            values << c.current().text(field_).trimmed();
-    } catch (const db::Error& e) {
-        reportError(e);
-        return false;
+    field_ = field;
+    setEditable(editable);
+    model_->showTable(store, table, order.empty() ? db::Order::stored() : db::Order::by(order));
+    setModel(model_);
+    setModelColumn(model_->table()->indexOf(field));
+    if (editable) {
+        // No completion and no search of the list on Enter: both would read every row.
+        setCompleter(nullptr);
+        setInsertPolicy(QComboBox::NoInsert);
+        setDuplicatesEnabled(true);
     }
-    blockSignals(true);
-    clear();
-    addItems(values);
+    cursor_.emplace(store, table);
+    cursor_->setOrder(order);
+    clearValue();
+}
+
+QString TableComboBox::value() const
+{
+    return isEditable() ? currentText() : (currentIndex() < 0 ? QString() : currentText());
+}
+
+void TableComboBox::setValue(const QString& text)
+{
+    if (isEditable()) {
+        setCurrentIndex(-1);
+        setEditText(text);
+    } else {
+        setCurrentIndex(text.isEmpty() ? -1 : findText(text));
+    }
+}
+
+void TableComboBox::clearValue()
+{
     setCurrentIndex(-1);
-    setEditText(typed);
-    blockSignals(false);
-    return true;
+    if (isEditable())
+        setEditText(QString());
+    reached_ = db::Row();
+    if (cursor_) {
+        // Before the first row: the first PageDown reaches it.
+        cursor_->first();
+        cursor_->previous();
+    }
 }
 
-void TableCombo::reportError(const db::Error& e)
+void TableComboBox::refreshList()
 {
-    msgbox::stop(window(), window()->windowTitle(), e.message());
+    const QString keep = value();
+    model_->refresh();
+    setValue(keep);
 }
 
-void TableCombo::showPopup()
+void TableComboBox::step(bool forward)
 {
-    // Rows added by other screens since the box was filled are offered too.
-    if (reload())
-        QComboBox::showPopup();
+    if (!cursor_)
+        return;
+    try {
+        bool on = forward ? cursor_->next() : cursor_->previous();
+        if (!on)
+            on = forward ? cursor_->last() : cursor_->first(); // stay on the end row
+        if (!on)
+            return; // empty table
+    } catch (const std::exception&) {
+        return;
+    }
+    reached_ = cursor_->current();
+    setValue(reached_.text(field_));
+    emit stepped(reached_);
 }
 
-void TableCombo::keyPressEvent(QKeyEvent* e)
+void TableComboBox::onActivated(int index)
 {
-    if (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) {
+    const db::Row row = model_->rowAt(index);
+    if (row.isNull())
+        return;
+    reached_ = row;
+    if (cursor_)
+        cursor_->goTo(row.rowid());
+    setValue(row.text(field_));
+    emit picked(row);
+}
+
+void TableComboBox::keyPressEvent(QKeyEvent* e)
+{
+    if (stepping_ && (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && e->modifiers() == Qt::NoModifier) {
         step(e->key() == Qt::Key_PageDown);
         e->accept();
         return;
     }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        emit enterPressed();
+        e->accept();
+        return;
+    }
     QComboBox::keyPressEvent(e);
-}
-
-void TableCombo::step(bool forward)
-{
-    try {
-        bool on = forward ? cursor_.next() : cursor_.previous();
-        if (!on)
-            on = forward ? cursor_.last() : cursor_.first();
-        if (!on)
-            return; // an empty table: nothing to show
-        setEditText(cursor_.current().text(field_).trimmed());
-        emit stepped();
-    } catch (const db::Error& e) {
-        reportError(e);
-    }
-}
-
-void TableCombo::follow(int index)
-{
-    // A name picked from the list: the next step goes on from its row.
-    if (index >= 0) {
-        try {
-            cursor_.seek(itemText(index));
-        } catch (const db::Error& e) {
-            reportError(e);
-        }
-    }
 }
 
 } // namespace form

@@ -1,57 +1,57 @@
 #pragma once
-// A combo box bound to one text field of a table (operator, customer, supplier, employee,
-// product-code and part-number lists). Its list holds the field of every row in the field's
-// order, and it also takes a typed text. PageDown steps the box's own cursor to the next row
-// and PageUp to the previous one; the box then shows the value of the row reached. At the last
-// row PageDown stays there, at the first row PageUp stays there. The cursor starts before the
-// first row, so the first PageDown shows the first row.
+// A combo box whose list is one column of a table (operators, customers, suppliers, employees,
+// product codes, part numbers, settlement methods). Its list reads only the rows in view.
+// PageDown steps to the next row of the table and PageUp to the previous one, and the box shows
+// the reached row's value; at the last row PageDown stays, at the first PageUp stays. A box that
+// shows nothing yet starts before the first row, so the first PageDown shows the first row.
 
 #include "database/cursor.h"
+#include "form/lazytablemodel.h"
 
 #include <QComboBox>
 
-#include <string_view>
-
-namespace db {
-class Error;
-class Store;
-}
+#include <optional>
 
 namespace form {
 
-class TableCombo : public QComboBox {
+class TableComboBox : public QComboBox {
     Q_OBJECT
 public:
-    // The field must be one of the table's orders.
-    TableCombo(db::Store& store, std::string_view table, std::string_view field, QWidget* parent = nullptr);
+    explicit TableComboBox(QWidget* parent = nullptr);
 
-    // The typed or shown text, as it stands in the box.
-    QString text() const { return currentText(); }
-    void setText(const QString& t) { setEditText(t); }
+    // Lists `field` of `table` in the order of the keyed field `order` (stored order when empty),
+    // and steps through the table in that order. `editable`: typed text is accepted as it stands.
+    void bind(db::Store& store, std::string_view table, std::string_view field, std::string_view order = {},
+              bool editable = true);
+    void setStepping(bool on) { stepping_ = on; }
 
-    // Reads the list afresh from the table; the text in the box stays as it is. A failure of the
-    // store is reported in a stop box and leaves the list as it was (false).
-    bool reload();
-
-    db::Cursor& cursor() { return cursor_; }
-
-    void showPopup() override;
+    QString value() const; // what the box shows
+    void setValue(const QString& text);
+    // Empties the box; stepping starts again before the first row.
+    void clearValue();
+    // The row that stepping or picking from the list last reached (null when none).
+    const db::Row& reachedRow() const { return reached_; }
+    LazyTableModel* rows() const { return model_; }
+    // Reads the list again (after the table changed).
+    void refreshList();
 
 signals:
-    // PageDown or PageUp has shown a row.
-    void stepped();
+    void stepped(const db::Row& row);
+    void picked(const db::Row& row);
+    void enterPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void step(bool forward);
-    void reportError(const db::Error& e);
-    void follow(int index);
+    void onActivated(int index);
 
-    db::Store& store_;
+    LazyTableModel* model_;
+    std::optional<db::Cursor> cursor_;
     std::string_view field_;
-    db::Cursor cursor_;
+    db::Row reached_;
+    bool stepping_ = true;
 };
 
 } // namespace form

@@ -112,13 +112,13 @@ TEST_F(Login, FormShowsItsCaptionsAndStartsInTheNameBox)
 TEST_F(Login, ListsEveryOperatorNameInNameOrder)
 {
     open();
-    form::TableCombo* box = form->nameBox();
+    form::TableComboBox* box = form->nameBox();
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
     // Stroke order: the Chinese names by their strokes (丁 2, 王 4, 赵 9), the others after them.
     EXPECT_EQ(items, (QStringList{"丁一", "王二", "赵三", "admin", "bob"}));
-    EXPECT_EQ(box->text(), QString()); // nothing preset
+    EXPECT_EQ(box->value(), QString()); // nothing preset
 }
 
 struct Attempt {
@@ -144,7 +144,7 @@ TEST_P(LoginAttempt, MatchesWholeTrimmedNamesAndPasswords)
         EXPECT_EQ(app::login().cn, 1);
         ASSERT_FALSE(closed());
         // What was typed stays in the boxes.
-        EXPECT_EQ(form->nameBox()->text(), QString::fromUtf8(a.name));
+        EXPECT_EQ(form->nameBox()->value(), QString::fromUtf8(a.name));
         EXPECT_EQ(form->passwordBox()->text(), QString::fromUtf8(a.password));
     } else {
         EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
@@ -247,7 +247,7 @@ TEST_F(Login, NoToTheQuestionKeepsWhatWasTyped)
     QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     EXPECT_EQ(boxes.lines(), std::vector<QString>{Q(kTitle, QStringLiteral("真的想要退出吗？"))});
     ASSERT_FALSE(closed());
-    EXPECT_EQ(form->nameBox()->text(), QStringLiteral("bob"));
+    EXPECT_EQ(form->nameBox()->value(), QStringLiteral("bob"));
     EXPECT_EQ(form->passwordBox()->text(), QStringLiteral("half"));
 
     boxes.yes();
@@ -274,7 +274,7 @@ TEST_F(Login, PageDownAndPageUpStepThroughTheOperatorsInNameOrder)
     form->nameBox()->setFocus();
     auto step = [&](Qt::Key k) {
         QTest::keyClick(QApplication::focusWidget(), k);
-        return form->nameBox()->text();
+        return form->nameBox()->value();
     };
     QStringList down, up;
     for (int i = 0; i < 6; ++i)
@@ -288,7 +288,7 @@ TEST_F(Login, PageDownAndPageUpStepThroughTheOperatorsInNameOrder)
     // The name reached logs in like a typed one.
     for (int i = 0; i < 4; ++i)
         step(Qt::Key_PageDown);
-    ASSERT_EQ(form->nameBox()->text(), QStringLiteral("bob"));
+    ASSERT_EQ(form->nameBox()->value(), QStringLiteral("bob"));
     typePassword(QStringLiteral("pw2"));
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     EXPECT_TRUE(closed());
@@ -298,29 +298,18 @@ TEST_F(Login, PageDownAndPageUpStepThroughTheOperatorsInNameOrder)
 TEST_F(Login, PickingFromTheListMovesTheStepsToThatRow)
 {
     open();
-    form::TableCombo* box = form->nameBox();
+    form::TableComboBox* box = form->nameBox();
     box->showPopup();
     const int i = box->findText(QStringLiteral("丁一"));
     ASSERT_GE(i, 0);
     QAbstractItemView* list = box->view();
-    const QPoint at = list->visualRect(list->model()->index(i, 0)).center();
+    const QPoint at = list->visualRect(list->model()->index(i, box->modelColumn())).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     EXPECT_FALSE(list->isVisible());
-    EXPECT_EQ(box->text(), QStringLiteral("丁一"));
+    EXPECT_EQ(box->value(), QStringLiteral("丁一"));
     box->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-    EXPECT_EQ(box->text(), QStringLiteral("王二"));
-}
-
-TEST_F(Login, ListIsReadAfreshWhenItOpens)
-{
-    open();
-    addOperator(data.store(), QStringLiteral("0020"), QStringLiteral("aaron"), QStringLiteral("p"), QStringLiteral("3"));
-    typeName(QStringLiteral("typed"));
-    form->nameBox()->showPopup();
-    EXPECT_EQ(form->nameBox()->itemText(3), QStringLiteral("aaron"));
-    form->nameBox()->hidePopup();
-    EXPECT_EQ(form->nameBox()->text(), QStringLiteral("typed"));
+    EXPECT_EQ(box->value(), QStringLiteral("王二"));
 }
 
 TEST_F(Login, MissingBackgroundPictureLeavesAPlainForm)

@@ -295,7 +295,7 @@ TEST_F(FirstStartProgram, DialogBuildsTheDataDirectoryAndTheLoginKnowsTheAdminis
     keyInSplash();
     form::Admin* form = login();
     ASSERT_TRUE(form);
-    form->nameBox()->setText(QStringLiteral("王经理"));
+    form->nameBox()->setValue(QStringLiteral("王经理"));
     form->passwordBox()->setText(QStringLiteral("a-long-secret"));
     QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(app::login().purview, 1);

@@ -169,7 +169,7 @@ int main(int argc, char** argv)
 
     {
         auto* login = new form::Admin(*store, &mw);
-        login->nameBox()->setText(QStringLiteral("张明"));
+        login->nameBox()->setValue(QStringLiteral("张明"));
         login->passwordBox()->setText(QStringLiteral("secret"));
         login->show();
         save(shot(login), "03-login.png");

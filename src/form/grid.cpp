@@ -1,0 +1,44 @@
+#include "form/grid.h"
+
+#include <QHeaderView>
+
+namespace form {
+
+Grid::Grid(QWidget* parent) : QTableView(parent), model_(new LazyTableModel(this))
+{
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
+}
+
+int Grid::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void Grid::fitColumns()
+{
+    // Widths from the kind and width of each field, never from the rows.
+    const db::TableDef* t = model_->table();
+    if (!t)
+        return;
+    const QFontMetrics fm = fontMetrics();
+    const int cjk = fm.horizontalAdvance(QStringLiteral("中"));
+    for (int i = 0; i < int(t->fields.size()); ++i) {
+        const db::FieldDef& f = t->fields[size_t(i)];
+        int chars = f.kind == db::Kind::Text ? std::clamp(f.width, 4, 14) : f.kind == db::Kind::Number ? 7 : 6;
+        int head = fm.horizontalAdvance(f.qname()) + 16;
+        setColumnWidth(i, std::max(head, chars * cjk * 3 / 4 + 12));
+    }
+}
+
+} // namespace form

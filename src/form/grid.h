@@ -1,0 +1,24 @@
+#pragma once
+// A read-only grid over a LazyTableModel: fixed row heights and column widths that never ask
+// for every row, so a million lines cost no more than a screenful.
+
+#include "form/lazytablemodel.h"
+
+#include <QTableView>
+
+namespace form {
+
+class Grid : public QTableView {
+    Q_OBJECT
+public:
+    explicit Grid(QWidget* parent = nullptr);
+    LazyTableModel* rows() const { return model_; }
+    // The place of the selected row, -1 when none.
+    int selectedRow() const;
+
+private:
+    void fitColumns();
+    LazyTableModel* model_;
+};
+
+} // namespace form

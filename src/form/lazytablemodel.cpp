@@ -1,0 +1,176 @@
+#include "form/lazytablemodel.h"
+
+#include "startup/setting.h"
+
+namespace form {
+
+LazyTableModel::LazyTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    refreshTimer_.setInterval(5000);
+    connect(&refreshTimer_, &QTimer::timeout, this, &LazyTableModel::checkForChanges);
+    connect(&app::Settings::instance(), &app::Settings::dateFormatChanged, this, [this] {
+        if (count_ > 0 && table_)
+            emit dataChanged(index(0, 0), index(count_ - 1, int(table_->fields.size()) - 1));
+    });
+}
+
+void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Order order)
+{
+    beginResetModel();
+    dropBlocks();
+    store_ = &store;
+    result_ = db::ResultSet();
+    window_.emplace(store, table, order);
+    table_ = &window_->table();
+    stamp_ = store.changeStamp();
+    count_ = int(window_->count());
+    endResetModel();
+    refreshTimer_.start();
+}
+
+void LazyTableModel::showResult(const db::ResultSet& result)
+{
+    beginResetModel();
+    dropBlocks();
+    refreshTimer_.stop();
+    window_.reset();
+    store_ = nullptr;
+    result_ = result;
+    table_ = result.table();
+    count_ = result.count();
+    endResetModel();
+}
+
+void LazyTableModel::clear()
+{
+    beginResetModel();
+    dropBlocks();
+    refreshTimer_.stop();
+    window_.reset();
+    result_ = db::ResultSet();
+    count_ = 0;
+    endResetModel();
+}
+
+void LazyTableModel::dropBlocks()
+{
+    blocks_.clear();
+    byIndex_.clear();
+}
+
+void LazyTableModel::refresh()
+{
+    if (!window_)
+        return;
+    stamp_ = store_->changeStamp();
+    window_->invalidate();
+    const int before = count_;
+    const int after = int(window_->count());
+    dropBlocks();
+    if (after > before) {
+        beginInsertRows({}, before, after - 1);
+        count_ = after;
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        count_ = after;
+        endRemoveRows();
+    }
+    if (count_ > 0)
+        emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
+}
+
+void LazyTableModel::checkForChanges()
+{
+    if (!window_)
+        return;
+    try {
+        if (store_->changeStamp() != stamp_)
+            refresh();
+    } catch (const std::exception&) {
+        // The data directory is busy or gone for a moment; the next tick tries again.
+    }
+}
+
+const std::vector<db::Row>& LazyTableModel::block(int b) const
+{
+    if (auto it = byIndex_.find(b); it != byIndex_.end()) {
+        blocks_.splice(blocks_.begin(), blocks_, it->second);
+        return it->second->second;
+    }
+    std::vector<db::Row> rows;
+    try {
+        if (window_)
+            rows = const_cast<db::TableWindow&>(*window_).rows(qint64(b) * kBlock, kBlock);
+        else
+            rows = result_.rowsAt(b * kBlock, kBlock);
+    } catch (const std::exception&) {
+        // Shown as empty cells; the next refresh reads them again.
+    }
+    blocks_.emplace_front(b, std::move(rows));
+    byIndex_[b] = blocks_.begin();
+    while (blocks_.size() > size_t(kBlocksKept)) {
+        byIndex_.erase(blocks_.back().first);
+        blocks_.pop_back();
+    }
+    return blocks_.front().second;
+}
+
+db::Row LazyTableModel::rowAt(int row) const
+{
+    if (row < 0 || row >= count_)
+        return db::Row();
+    const auto& rows = block(row / kBlock);
+    const size_t i = size_t(row % kBlock);
+    return i < rows.size() ? rows[i] : db::Row();
+}
+
+int LazyTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : count_;
+}
+
+int LazyTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !table_ ? 0 : int(table_->fields.size());
+}
+
+QString LazyTableModel::display(const db::Row& row, int field)
+{
+    if (row.isNull())
+        return {};
+    const db::Value& v = row.at(field);
+    if (auto* s = std::get_if<QString>(&v))
+        return *s;
+    if (auto* n = std::get_if<db::Fixed2>(&v))
+        return app::Settings::instance().formatNumber(*n);
+    if (auto* d = std::get_if<QDate>(&v))
+        return app::Settings::instance().formatDate(*d);
+    return std::get<bool>(v) ? QStringLiteral("是") : QStringLiteral("否");
+}
+
+QVariant LazyTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !table_)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return display(rowAt(index.row()), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        db::Kind k = table_->fields[size_t(index.column())].kind;
+        return k == db::Kind::Number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+QVariant LazyTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (!table_ || section < 0 || section >= int(table_->fields.size()))
+        return {};
+    return table_->fields[size_t(section)].qname();
+}
+
+} // namespace form

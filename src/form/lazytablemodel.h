@@ -1,0 +1,67 @@
+#pragma once
+// A grid's rows: a live table or a result set, read a block at a time as rows come into view, so
+// a grid over a million lines opens and scrolls to its end at once and memory stays flat. A live
+// table is read again when data has changed, checked every five seconds.
+
+#include "database/resultset.h"
+#include "database/row.h"
+#include "database/tablewindow.h"
+
+#include <QAbstractTableModel>
+#include <QTimer>
+
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace form {
+
+class LazyTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LazyTableModel(QObject* parent = nullptr);
+
+    // Shows a table itself, in stored order or the order of a keyed field.
+    void showTable(db::Store& store, std::string_view table, db::Order order = db::Order::stored());
+    // Shows a screen's result set, as it was when its query ran.
+    void showResult(const db::ResultSet& result);
+    void clear();
+
+    bool showsTable() const { return window_.has_value(); }
+    const db::TableDef* table() const { return table_; }
+    // The row at a place (a null Row outside the rows).
+    db::Row rowAt(int row) const;
+
+    // Reads the live table again now.
+    void refresh();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // How a value is shown in a grid cell or a read-only box.
+    static QString display(const db::Row& row, int field);
+
+    static constexpr int kBlock = 128;
+    static constexpr int kBlocksKept = 64;
+
+private:
+    const std::vector<db::Row>& block(int index) const;
+    void checkForChanges();
+    void dropBlocks();
+
+    const db::TableDef* table_ = nullptr;
+    db::Store* store_ = nullptr;
+    std::optional<db::TableWindow> window_;
+    db::ResultSet result_;
+    int count_ = 0;
+    std::pair<qint64, quint64> stamp_{};
+    QTimer refreshTimer_;
+    // Blocks read so far, the most recently used first.
+    mutable std::list<std::pair<int, std::vector<db::Row>>> blocks_;
+    mutable std::unordered_map<int, decltype(blocks_)::iterator> byIndex_;
+};
+
+} // namespace form

@@ -1,0 +1,351 @@
+// The store's operations: writes, widths, removals, updates, the stock rule and result sets.
+
+#include "database/password.h"
+#include "database/resultset.h"
+#include "database/store.h"
+#include "support/tempdir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using db::Condition;
+using db::Fixed2;
+using db::Value;
+using testing_support::TempData;
+
+namespace {
+
+Fixed2 n(const char* s) { return *Fixed2::parse(QString::fromLatin1(s)); }
+
+db::Row stockInLine(const QString& code, const char* qty, const char* price, const char* amount, const QString& name = "刹车片")
+{
+    db::Row r(db::schema::table(db::tables::rkdj));
+    r.set("入库票号", QStringLiteral("2003-07-17rkd0001"));
+    r.set("产品编号", code);
+    r.set("零件号", QStringLiteral("LJ-") + code);
+    r.set("产品名称", name);
+    r.set("车型", QStringLiteral("桑塔纳"));
+    r.set("产地", QStringLiteral("上海"));
+    r.set("货位", QStringLiteral("A-01"));
+    r.set("单位", QStringLiteral("套"));
+    r.set("数量", n(qty));
+    r.set("进价", n(price));
+    r.set("金额", n(amount));
+    return r;
+}
+
+db::Row outLine(std::string_view table, const QString& code, const char* qty, const char* price)
+{
+    db::Row r(db::schema::table(table));
+    r.set("产品编号", code);
+    r.set("产品名称", QStringLiteral("刹车片"));
+    r.set("数量", n(qty));
+    r.set("单价", n(price));
+    r.set("金额", n(qty).times(n(price)));
+    return r;
+}
+
+db::Row stockOf(db::Store& s, const QString& code)
+{
+    auto r = s.findFirst(db::tables::kc, Condition::exact("产品编号", code));
+    return r ? *r : db::Row();
+}
+
+TEST(Store, NamedInsertLeavesOtherFieldsBlankZeroFalse)
+{
+    TempData d;
+    db::Store& s = d.store();
+    s.insertNamed(db::tables::purview, {{"操作员编号", QStringLiteral("0002")}, {"操作员姓名", QStringLiteral("王明")}});
+    auto r = s.findFirst(db::tables::purview, Condition::exact("操作员编号", "0002"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("权限级别"), "");
+    for (auto f : db::schema::rightFields())
+        EXPECT_FALSE(r->logical(f)) << std::string(f);
+    s.insertNamed(db::tables::yginfo, {{"员工编号", QStringLiteral("YG00001")}});
+    auto e = s.findFirst(db::tables::yginfo, Condition());
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->date("聘用日期").isValid());
+    EXPECT_EQ(e->number("薪金"), Fixed2());
+}
+
+TEST(Store, TextIsCutToWidthAndAHashThatDoesNotFitIsRefused)
+{
+    TempData d;
+    db::Store& s = d.store();
+    const QString longCode = QStringLiteral("SP000010000099");
+    s.insertNamed(db::tables::spinfo, {{"产品编号", longCode}, {"产品名称", QString(100, u'件')}, {"零件号", QStringLiteral("  X1  ")}});
+    auto r = s.findFirst(db::tables::spinfo, Condition());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("产品编号"), longCode.left(10));
+    EXPECT_EQ(r->text("产品名称"), QString(40, u'件'));
+    EXPECT_EQ(r->text("零件号"), "  X1"); // trailing blanks are not kept; leading ones are the caller's
+    // A stored hash is never cut: one that is too long is refused and nothing is written.
+    const qint64 before = s.count(db::tables::purview);
+    EXPECT_THROW(s.insertNamed(db::tables::purview, {{"操作员编号", QStringLiteral("9")},
+                                                      {"密码", QString(db::schema::passwordWidth + 1, u'x')}}),
+                 db::Error);
+    EXPECT_EQ(s.count(db::tables::purview), before);
+    // A real hash fits and verifies.
+    const QString h = db::password::hash("pw");
+    EXPECT_LE(h.size(), db::schema::passwordWidth);
+    s.insertNamed(db::tables::purview, {{"操作员编号", QStringLiteral("9")}, {"密码", h}});
+    auto op = s.findFirst(db::tables::purview, Condition::exact("操作员编号", "9"));
+    ASSERT_TRUE(op);
+    EXPECT_TRUE(db::password::verify(op->text("密码"), "pw"));
+    EXPECT_FALSE(db::password::verify(op->text("密码"), "PW"));
+    EXPECT_FALSE(op->text("密码").contains("pw"));
+}
+
+TEST(Store, LargestTextIgnoresNothingButRemovedRows)
+{
+    TempData d;
+    db::Store& s = d.store();
+    EXPECT_EQ(s.largestText(db::tables::rkdj, "入库票号"), "");
+    for (const char* t : {"2003-07-16rkd0042", "2003-07-17rkd0001", "2002-12-31rkd0099"})
+        s.insertNamed(db::tables::rkdj, {{"入库票号", QString::fromLatin1(t)}});
+    EXPECT_EQ(s.largestText(db::tables::rkdj, "入库票号"), "2003-07-17rkd0001");
+    for (const char* c : {"SP00041", "SP00009", "SP00042"})
+        s.insertNamed(db::tables::spinfo, {{"产品编号", QString::fromLatin1(c)}});
+    EXPECT_EQ(s.largestText(db::tables::spinfo, "产品编号"), "SP00042");
+    s.removeMaster(db::tables::spinfo, "产品编号", "SP00042");
+    EXPECT_EQ(s.largestText(db::tables::spinfo, "产品编号"), "SP00041");
+    // A field without a kept order is still compared in the stroke order.
+    for (const char* name : {"王", "丁", "李"})
+        s.insertNamed(db::tables::kh, {{"客户全称", QString::fromUtf8(name)}});
+    EXPECT_EQ(s.largestText(db::tables::kh, "客户全称"), "李");
+}
+
+TEST(Store, RemovingAMasterRowAlsoRemovesBlankKeys)
+{
+    TempData d;
+    db::Store& s = d.store();
+    for (const char* c : {"KH00001", "", "KH00002", "  ", "KH00003"})
+        s.insertNamed(db::tables::kh, {{"客户编号", QString::fromLatin1(c)}, {"客户全称", QStringLiteral("客户")}});
+    EXPECT_EQ(s.removeMaster(db::tables::kh, "客户编号", " KH00002 "), 3);
+    QStringList left;
+    for (auto& r : s.rows(db::tables::kh))
+        left << r.text("客户编号");
+    EXPECT_EQ(left, QStringList({"KH00001", "KH00003"}));
+    // Only the whole key matches.
+    EXPECT_EQ(s.removeMaster(db::tables::kh, "客户编号", "KH0000"), 0);
+    EXPECT_EQ(s.count(db::tables::kh), 2);
+}
+
+TEST(Store, ARemovedRowLeavesNoTraceInTheFiles)
+{
+    TempData d;
+    db::Store& s = d.store();
+    const QString secret = QStringLiteral("ZQXJ-UNIQUE-MARKER-7781");
+    s.insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"客户全称", secret}});
+    s.insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00002")}, {"客户全称", QStringLiteral("留下")}});
+    s.checkpoint();
+    s.removeMaster(db::tables::kh, "客户编号", "KH00001");
+    const QByteArray marker = secret.toUtf8();
+    for (const QString& f : QDir(d.dir()).entryList(QDir::Files)) {
+        QFile file(QDir(d.dir()).filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(marker)) << f.toStdString();
+    }
+    EXPECT_EQ(s.count(db::tables::kh), 1);
+}
+
+TEST(Store, EmptyRemovesEveryRow)
+{
+    TempData d;
+    db::Store& s = d.store();
+    s.insert(stockInLine("SP00001", "1", "1", "1"));
+    s.appendAll(db::tables::rkdj, db::tables::lrkdj);
+    s.appendAll(db::tables::rkdj, db::tables::lrkdj);
+    EXPECT_EQ(s.count(db::tables::lrkdj), 2);
+    EXPECT_EQ(s.empty(db::tables::lrkdj), 2);
+    EXPECT_EQ(s.count(db::tables::lrkdj), 0);
+}
+
+TEST(Store, AppendCopiesFieldsByNameInStoredOrder)
+{
+    TempData d;
+    db::Store& s = d.store();
+    db::Row a(db::schema::table(db::tables::lrkdj), stockInLine("SP00002", "2", "3.50", "7.00").values());
+    db::Row b(db::schema::table(db::tables::lrkdj), stockInLine("SP00001", "1", "1.00", "1.00").values());
+    a.set("入库日期", QDate(2003, 7, 17));
+    s.insert(a);
+    s.insert(b);
+    EXPECT_EQ(s.appendAll(db::tables::lrkdj, db::tables::rkdj), 2);
+    auto rows = s.rows(db::tables::rkdj);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].text("产品编号"), "SP00002");
+    EXPECT_EQ(rows[0].number("进价"), n("3.50"));
+    EXPECT_EQ(rows[0].date("入库日期"), QDate(2003, 7, 17));
+    // The register's kept order on 入库票号 covers the appended rows too.
+    EXPECT_EQ(s.largestText(db::tables::rkdj, "入库票号"), "2003-07-17rkd0001");
+}
+
+TEST(Store, UpdateAppliesAssignmentsLeftToRight)
+{
+    TempData d;
+    db::Store& s = d.store();
+    s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"库存数量", n("10")}, {"进价", n("5.00")}, {"库存金额", n("50.00")}});
+    int changed = s.update(db::tables::kc, Condition::exact("产品编号", "SP00001"),
+                           {{"库存数量", [](const db::Row& r) { return Value(r.number("库存数量") + n("4")); }},
+                            {"进价", [](const db::Row&) { return Value(n("6.00")); }},
+                            {"库存金额", [](const db::Row& r) { return Value(r.number("库存数量").times(r.number("进价"))); }}});
+    EXPECT_EQ(changed, 1);
+    db::Row r = stockOf(s, "SP00001");
+    EXPECT_EQ(r.number("库存数量"), n("14"));
+    EXPECT_EQ(r.number("库存金额"), n("84.00")); // from the new quantity and the new price
+}
+
+struct StockCase {
+    const char* name;
+    db::Movement movement;
+    // Starting stock row (none when qty is null).
+    const char* startQty;
+    const char* startPrice;
+    std::vector<std::tuple<const char*, const char*, const char*>> lines; // qty, price, amount
+    bool applied;
+    const char* qty;
+    const char* price;
+    const char* value;
+};
+
+class StockRule : public ::testing::TestWithParam<StockCase> {};
+
+TEST_P(StockRule, GivesTheFigures)
+{
+    const StockCase& c = GetParam();
+    TempData d;
+    db::Store& s = d.store();
+    if (c.startQty)
+        s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"产品名称", QStringLiteral("旧名称")},
+                                       {"库存数量", n(c.startQty)}, {"进价", n(c.startPrice)},
+                                       {"库存金额", n(c.startQty).times(n(c.startPrice))}});
+    bool applied = true;
+    for (auto& [q, p, a] : c.lines) {
+        db::Row line = c.movement == db::Movement::StockIn
+                           ? stockInLine("SP00001", q, p, a)
+                           : outLine(c.movement == db::Movement::StockOut ? db::tables::ckdj
+                                     : c.movement == db::Movement::SalesReturn ? db::tables::ckth
+                                                                               : db::tables::rkth,
+                                     "SP00001", q, p);
+        if (c.movement != db::Movement::StockIn)
+            line.set("金额", n(a));
+        applied = s.applyToStock(c.movement, line) && applied;
+    }
+    EXPECT_EQ(applied, c.applied);
+    db::Row r = stockOf(s, "SP00001");
+    if (!c.qty) {
+        EXPECT_TRUE(r.isNull());
+        return;
+    }
+    ASSERT_FALSE(r.isNull());
+    EXPECT_EQ(r.number("库存数量"), n(c.qty));
+    EXPECT_EQ(r.number("进价"), n(c.price));
+    EXPECT_EQ(r.number("库存金额"), n(c.value));
+    EXPECT_EQ(r.text("产品名称"), "刹车片");
+    EXPECT_EQ(s.count(db::tables::kc), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, StockRule,
+    ::testing::Values(
+        StockCase{"two lines create then raise a new stock row", db::Movement::StockIn, nullptr, nullptr,
+                  {{"3", "5.00", "15.00"}, {"2", "5.00", "10.00"}}, true, "5", "5.00", "25.00"},
+        StockCase{"a stock-in at a new price revalues the whole stock", db::Movement::StockIn, "10", "5.00",
+                  {{"4", "6.00", "24.00"}}, true, "14", "6.00", "84.00"},
+        StockCase{"a new row takes the line's amount as it stands", db::Movement::StockIn, nullptr, nullptr,
+                  {{"3", "5.00", "14.00"}}, true, "3", "5.00", "14.00"},
+        StockCase{"a stock-out lowers quantity and takes the unit price", db::Movement::StockOut, "10", "5.00",
+                  {{"3", "8.00", "24.00"}}, true, "7", "8.00", "56.00"},
+        StockCase{"a confirmed overdraw leaves negative stock and value", db::Movement::StockOut, "10", "5.00",
+                  {{"6", "5.00", "30.00"}, {"6", "5.00", "30.00"}}, true, "-2", "5.00", "-10.00"},
+        StockCase{"a sales return brings negative stock back to zero", db::Movement::SalesReturn, "-2", "8.00",
+                  {{"2", "4.00", "8.00"}}, true, "0", "4.00", "0.00"},
+        StockCase{"a sales return of a product never stocked creates its row", db::Movement::SalesReturn, nullptr,
+                  nullptr, {{"2", "4.00", "8.00"}}, true, "2", "4.00", "8.00"},
+        StockCase{"a purchase return below zero", db::Movement::PurchaseReturn, "3", "5.00", {{"5", "5.00", "25.00"}},
+                  true, "-2", "5.00", "-10.00"},
+        StockCase{"taking stock from a product never stocked changes nothing", db::Movement::StockOut, nullptr,
+                  nullptr, {{"1", "5.00", "5.00"}}, false, nullptr, nullptr, nullptr},
+        StockCase{"a negative stock-in quantity moves the stock the other way", db::Movement::StockIn, "10", "5.00",
+                  {{"-4", "5.00", "-20.00"}}, true, "6", "5.00", "30.00"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(ResultSet, IsASnapshotOfItsOwnScreen)
+{
+    TempData d;
+    db::Store& s = d.store();
+    for (const char* c : {"SP00003", "SP00001", "SP00002"})
+        s.insertNamed(db::tables::spinfo, {{"产品编号", QString::fromLatin1(c)}, {"产品名称", QStringLiteral("原名")}});
+    db::ResultSet mine = s.select(db::tables::spinfo, Condition(), db::Order::by("产品编号"));
+    ASSERT_EQ(mine.count(), 3);
+    EXPECT_EQ(mine.position(), 0);
+    EXPECT_EQ(mine.current().text("产品编号"), "SP00001");
+
+    // Later writes do not reach it...
+    s.update(db::tables::spinfo, Condition::exact("产品编号", "SP00001"),
+             {{"产品名称", [](const db::Row&) { return Value(QStringLiteral("新名")); }}});
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00004")}});
+    s.removeMaster(db::tables::spinfo, "产品编号", "SP00002");
+    EXPECT_EQ(mine.count(), 3);
+    EXPECT_EQ(mine.rowAt(0).text("产品名称"), "原名");
+    EXPECT_EQ(mine.rowAt(1).text("产品编号"), "SP00002");
+    // ...nor does another screen's query.
+    db::ResultSet other = s.select(db::tables::spinfo, Condition::exact("产品编号", "SP00004"), db::Order::stored());
+    EXPECT_EQ(other.count(), 1);
+    EXPECT_EQ(mine.count(), 3);
+    // A new query sees the change.
+    db::ResultSet again = s.select(db::tables::spinfo, Condition(), db::Order::by("产品编号"));
+    EXPECT_EQ(again.count(), 3);
+    EXPECT_EQ(again.rowAt(0).text("产品名称"), "新名");
+}
+
+TEST(ResultSet, StepsLikeATableAndReportsBothEnds)
+{
+    TempData d;
+    db::Store& s = d.store();
+    db::ResultSet none = s.select(db::tables::spinfo, Condition(), db::Order::stored());
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_TRUE(none.eof());
+    EXPECT_FALSE(none.first());
+    EXPECT_FALSE(none.last());
+    EXPECT_FALSE(none.next());
+    EXPECT_FALSE(none.previous());
+    EXPECT_TRUE(none.current().isNull());
+
+    for (const char* c : {"SP00001", "SP00002"})
+        s.insertNamed(db::tables::spinfo, {{"产品编号", QString::fromLatin1(c)}});
+    db::ResultSet two = s.select(db::tables::spinfo, Condition(), db::Order::stored());
+    ASSERT_TRUE(two.onRow());
+    EXPECT_TRUE(two.next());
+    EXPECT_EQ(two.current().text("产品编号"), "SP00002");
+    EXPECT_FALSE(two.next());
+    EXPECT_TRUE(two.eof());
+    EXPECT_TRUE(two.previous());
+    EXPECT_EQ(two.current().text("产品编号"), "SP00002");
+    two.first();
+    EXPECT_FALSE(two.previous());
+    EXPECT_TRUE(two.bof());
+    // Copies share the rows but each keeps its own current row.
+    db::ResultSet copy = two;
+    copy.last();
+    EXPECT_TRUE(two.bof());
+    EXPECT_EQ(copy.current().text("产品编号"), "SP00002");
+}
+
+TEST(ResultSet, SortsTextInStrokeOrderWithTiesInStoredOrder)
+{
+    TempData d;
+    db::Store& s = d.store();
+    int i = 0;
+    for (const char* name : {"王", "丁", "王", "一"})
+        s.insertNamed(db::tables::kc, {{"产品编号", QString::number(++i)}, {"产品名称", QString::fromUtf8(name)}});
+    db::ResultSet rs = s.select(db::tables::kc, Condition(), db::Order::by("产品名称"));
+    QStringList codes;
+    for (int k = 0; k < rs.count(); ++k)
+        codes << rs.rowAt(k).text("产品编号");
+    EXPECT_EQ(codes, QStringList({"4", "2", "1", "3"}));
+}
+
+} // namespace

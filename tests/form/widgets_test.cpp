@@ -1,0 +1,159 @@
+// The shared boxes of the screens, driven through real key presses.
+
+#include "form/dateedit.h"
+#include "form/grid.h"
+#include "form/numberedit.h"
+#include "form/tablecombo.h"
+#include "startup/setting.h"
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::TempData;
+
+namespace {
+
+TEST(NumberEdit, TakesSixDigitsAndTwoDecimalsAndNothingElse)
+{
+    struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"123456.78", "123456.78"}, {"1234567", "123456"}, {"12.345", "12.34"}, {"-5", "5"},
+        {"1a2", "12"},              {"3.5.1", "3.51"},     {".5", ".5"},         {"00012", "00012"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form::NumberEdit box;
+        box.clear();
+        QTest::keyClicks(&box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box.text(), QString::fromLatin1(c.shown));
+    }
+    form::NumberEdit box;
+    EXPECT_EQ(box.text(), "0.00");
+    box.setValue(db::Fixed2::fromCents(1250));
+    EXPECT_EQ(box.text(), "12.50");
+    box.setText(".5");
+    EXPECT_EQ(box.value(), db::Fixed2::fromCents(50));
+    EXPECT_FALSE(form::NumberEdit::acceptable("-1"));
+    EXPECT_FALSE(form::NumberEdit::acceptable("1234567"));
+}
+
+TEST(DateEdit, ReadsTheApplicationFormatAndFollowsTheSwitchToFourDigits)
+{
+    app::Settings::instance().resetForNewRun();
+    form::DateEdit box;
+    EXPECT_TRUE(box.isEmptyDate());
+    box.setDate(QDate(2003, 7, 17));
+    EXPECT_EQ(box.text(), "07.17.03");
+    EXPECT_EQ(box.date(), QDate(2003, 7, 17));
+    box.setText("02.30.03");
+    EXPECT_FALSE(box.date().has_value()); // no 30 February
+    box.setDate(QDate(1998, 1, 2));
+    app::Settings::instance().useFourDigitYears();
+    EXPECT_EQ(box.text(), "01.02.1998");
+    EXPECT_EQ(box.date(), QDate(1998, 1, 2));
+    box.clear();
+    QTest::keyClicks(&box, "12312025");
+    EXPECT_EQ(box.date(), QDate(2025, 12, 31));
+    app::Settings::instance().resetForNewRun();
+}
+
+class TableCombo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"王明", "丁一", "李四"})
+            data.store().insertNamed(db::tables::yginfo, {{"员工编号", QStringLiteral("YG%1").arg(++n, 5, 10, QLatin1Char('0'))},
+                                                          {"员工姓名", QString::fromUtf8(name)}});
+        combo.bind(data.store(), db::tables::yginfo, "员工姓名", "员工编号");
+        combo.show();
+        combo.activateWindow();
+        combo.setFocus();
+    }
+    void key(Qt::Key k) { QTest::keyClick(&combo, k); }
+    TempData data;
+    form::TableComboBox combo;
+    int n = 0;
+};
+
+TEST_F(TableCombo, PageDownAndPageUpStepThroughTheTableAndStayAtTheEnds)
+{
+    EXPECT_EQ(combo.value(), "");
+    std::vector<std::pair<Qt::Key, const char*>> steps = {
+        {Qt::Key_PageDown, "王明"}, {Qt::Key_PageDown, "丁一"}, {Qt::Key_PageDown, "李四"},
+        {Qt::Key_PageDown, "李四"}, {Qt::Key_PageUp, "丁一"},   {Qt::Key_PageUp, "王明"},
+        {Qt::Key_PageUp, "王明"},
+    };
+    for (auto& [k, expected] : steps) {
+        key(k);
+        EXPECT_EQ(combo.value(), QString::fromUtf8(expected));
+    }
+    EXPECT_EQ(combo.reachedRow().text("员工编号"), "YG00001");
+    combo.clearValue();
+    EXPECT_EQ(combo.value(), "");
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(combo.value(), "王明");
+}
+
+TEST_F(TableCombo, PickingFromTheListMovesTheSteppingThere)
+{
+    ASSERT_EQ(combo.count(), 3);
+    int picked = 0;
+    QObject::connect(&combo, &form::TableComboBox::picked, [&](const db::Row&) { ++picked; });
+    emit combo.activated(1);
+    EXPECT_EQ(combo.value(), "丁一");
+    EXPECT_EQ(picked, 1);
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(combo.value(), "李四");
+}
+
+TEST_F(TableCombo, TypedTextStandsAndEnterIsReported)
+{
+    int enters = 0;
+    QObject::connect(&combo, &form::TableComboBox::enterPressed, [&] { ++enters; });
+    QTest::keyClicks(&combo, "Zhang San");
+    key(Qt::Key_Return);
+    EXPECT_EQ(combo.value(), "Zhang San");
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(combo.count(), 3); // nothing was added to the list
+}
+
+TEST(Grid, ShowsALiveTableAndFollowsItsChanges)
+{
+    TempData data;
+    form::Grid grid;
+    grid.rows()->showTable(data.store(), db::tables::jsfs);
+    EXPECT_EQ(grid.rows()->rowCount(), 5);
+    EXPECT_EQ(grid.rows()->headerData(0, Qt::Horizontal).toString(), "结算方式");
+    EXPECT_EQ(grid.rows()->index(0, 0).data().toString(), "现金");
+    data.store().insertNamed(db::tables::jsfs, {{"结算方式", QStringLiteral("信用卡")}});
+    grid.rows()->refresh();
+    EXPECT_EQ(grid.rows()->rowCount(), 6);
+    EXPECT_EQ(grid.rows()->index(5, 0).data().toString(), "信用卡");
+    // A result set stays as it was when its query ran.
+    grid.rows()->showResult(data.store().select(db::tables::jsfs, db::Condition::like("结算方式", "现"), db::Order::stored()));
+    data.store().empty(db::tables::jsfs);
+    EXPECT_EQ(grid.rows()->rowCount(), 1);
+    EXPECT_EQ(grid.rows()->index(0, 0).data().toString(), "现金");
+}
+
+TEST(Grid, ShowsNumbersWithTwoDecimalsAndDatesInTheApplicationFormat)
+{
+    app::Settings::instance().resetForNewRun();
+    TempData data;
+    data.store().insertNamed(db::tables::yginfo, {{"员工编号", QStringLiteral("YG00001")}, {"聘用日期", QDate(2003, 7, 17)},
+                                                  {"薪金", db::Fixed2::fromCents(123450)}});
+    form::Grid grid;
+    grid.rows()->showTable(data.store(), db::tables::yginfo);
+    EXPECT_EQ(grid.rows()->index(0, 5).data().toString(), "07.17.03");
+    EXPECT_EQ(grid.rows()->index(0, 6).data().toString(), "1234.50");
+    app::Settings::instance().useFourDigitYears();
+    EXPECT_EQ(grid.rows()->index(0, 5).data().toString(), "07.17.2003");
+    app::Settings::instance().resetForNewRun();
+}
+
+} // namespace

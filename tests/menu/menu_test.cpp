@@ -204,9 +204,11 @@ TEST_P(Gating, MenuFollowsTheValuesEachTimeAGroupOpens)
         QMenu* m = pad->menu();
         m->popup(QPoint(10, 10));
         ASSERT_TRUE(m->isVisible());
-        for (QAction* a : m->actions())
-            if (!a->isSeparator())
+        for (QAction* a : m->actions()) {
+            if (!a->isSeparator()) {
                 EXPECT_EQ(a->isEnabled(), usable(c, a->objectName())) << a->objectName().toStdString();
+            }
+        }
         m->hide();
     }
     const auto pads = window.menuBar()->actions();

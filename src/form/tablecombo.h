@@ -40,6 +40,9 @@ signals:
     void picked(const db::Row& row);
     void enterPressed();
 
+    // The list shows the table as it is now.
+    void showPopup() override;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 

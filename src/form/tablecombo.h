@@ -34,14 +34,13 @@ public:
     LazyTableModel* rows() const { return model_; }
     // Reads the list again (after the table changed).
     void refreshList();
+    // The list shows the table as it is now.
+    void showPopup() override;
 
 signals:
     void stepped(const db::Row& row);
     void picked(const db::Row& row);
     void enterPressed();
-
-    // The list shows the table as it is now.
-    void showPopup() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

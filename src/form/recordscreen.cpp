@@ -8,6 +8,7 @@
 #include "form/numberedit.h"
 #include "startup/setting.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -95,6 +96,12 @@ RecordScreen::RecordScreen(db::Store& store, QWidget* mainWindow, RecordProfile 
 }
 
 RecordScreen::~RecordScreen() = default;
+
+QSize RecordScreen::sizeHint() const
+{
+    // Room for a dozen lines on the list page.
+    return Screen::sizeHint().expandedTo(QSize(900, 470));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Controls
@@ -225,8 +232,6 @@ void RecordScreen::buildControls()
     connect(pages_, &QTabWidget::currentChanged, this, &RecordScreen::pageChanged);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { gridRowChanged(current.isValid() ? current.row() : -1); });
-
-    resize(sizeHint().expandedTo(QSize(860, 0)));
 }
 
 void RecordScreen::buildDetailPage(QWidget* page)
@@ -376,6 +381,10 @@ void RecordScreen::setEditing(bool on)
             b.memo->setReadOnly(locked);
         else
             b.line->setReadOnly(locked);
+        // A locked box is shaded, so that it is plain at a glance which boxes take input.
+        QPalette pal = b.widget->palette();
+        pal.setColor(QPalette::Base, locked ? QColor(0xf3, 0xf3, 0xf1) : QApplication::palette(b.widget).color(QPalette::Base));
+        b.widget->setPalette(pal);
     }
 }
 

@@ -111,6 +111,8 @@ public:
     // The code the next Add hands out, or nothing once the five digits are used up.
     std::optional<QString> nextCode();
 
+    QSize sizeHint() const override;
+
 private:
     struct BoxWidget;
 

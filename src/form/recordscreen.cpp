@@ -276,7 +276,8 @@ void RecordScreen::buildDetailPage(QWidget* page)
         }
         if (b.line) {
             b.widget = b.line;
-            // Enter moves on to the next box, as Tab does.
+            // Enter moves on to the next box, as Tab does (from the last box to "保存" where the
+            // screen leads there).
             QLineEdit* line = b.line;
             connect(line, &QLineEdit::returnPressed, this, [this, line] {
                 if (line->hasFocus())
@@ -321,15 +322,6 @@ void RecordScreen::buildDetailPage(QWidget* page)
 
     if (profile_.pageDownInLastBoxLeadsToSave && !boxes_.empty())
         new PageDownTo(boxes_.back().widget, save_);
-    if (profile_.lastBoxLeadsToSave && !boxes_.empty() && boxes_.back().line) {
-        // Enter in the last box goes to "保存" like Tab does.
-        QLineEdit* line = boxes_.back().line;
-        disconnect(line, &QLineEdit::returnPressed, this, nullptr);
-        connect(line, &QLineEdit::returnPressed, this, [this] {
-            if (save_->isEnabled())
-                save_->setFocus(Qt::TabFocusReason);
-        });
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

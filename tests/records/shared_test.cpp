@@ -567,3 +567,35 @@ TEST_P(Shared, TheGreatestCodeDeletedIsHandedOutAgainAndGapsAreNotFilled)
 
 } // namespace
 } // namespace records_test
+
+namespace records_test {
+namespace {
+
+TEST_P(Shared, TwoOpenScreensKeepTheirOwnRowFlagsAndResult)
+{
+    c().seed(store(), {1, 2, 3});
+    Driver& a = open();
+    Driver b(c().open(store()));
+    a.search(qs(c().code), "=", "XX");
+    EXPECT_TRUE(a.screen()->noResult());
+    EXPECT_FALSE(b.screen()->noResult());
+    EXPECT_EQ(b.gridRows(), 3); // the other screen's list is untouched
+    EXPECT_TRUE(b.button("nextButton")->isEnabled());
+    b.next();
+    EXPECT_EQ(b.text(c().code), c().code_(2));
+    EXPECT_EQ(a.text(c().code), c().code_(1));
+
+    // A row added in one screen is there for the other's next step and its list page.
+    b.add();
+    boxes.yes();
+    b.save();
+    a.listPage();
+    a.detailPage();
+    a.search(qs(c().code), "like", "0");
+    EXPECT_EQ(a.gridRows(), 4);
+    a.last();
+    EXPECT_EQ(a.text(c().code), c().code_(4));
+}
+
+} // namespace
+} // namespace records_test

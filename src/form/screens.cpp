@@ -1,5 +1,6 @@
 #include "form/screens.h"
 
+#include "form/admin.h"
 #include "form/companyinfo.h"
 #include "form/gysmanage.h"
 #include "form/khmanage.h"
@@ -22,6 +23,7 @@ QHash<QString, Factory>& registry()
 void registerScreens()
 {
     // Each screen adds its factory here, under its form name.
+    addScreen(Admin::kFormName, [](db::Store& store, QWidget* mainWindow) { return new Admin(store, mainWindow); });
     addScreen(QStringLiteral("设置本单位信息"), [](db::Store& s, QWidget* w) { return new CompanyInfo(s, w); });
     addScreen(QStringLiteral("spmanage"), [](db::Store& s, QWidget* w) { return new SpManage(s, w); });
     addScreen(QStringLiteral("khmanage"), [](db::Store& s, QWidget* w) { return new KhManage(s, w); });

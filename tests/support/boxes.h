@@ -2,6 +2,7 @@
 // Answers and records every message box a test makes the program show.
 
 #include "form/msgbox.h"
+#include "support/qtprint.h"
 
 #include <QString>
 

@@ -139,10 +139,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: render_records <folder>\n");
         return 2;
     }
-    app::applySettings();
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPointSize(10);
-    QApplication::setFont(font);
+    app::applySettings(); // the program's formats and its Chinese font, as at start-up
 
     QDir out(QString::fromLocal8Bit(argv[1]));
     if (!out.mkpath(QStringLiteral(".")))

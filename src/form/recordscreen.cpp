@@ -489,12 +489,18 @@ void RecordScreen::pageChanged(int index)
 
 void RecordScreen::gridRowChanged(int row)
 {
-    // While the grid shows the table itself, the row picked there is where navigation goes on from.
-    if (row < 0 || !grid_->rows()->showsTable())
+    // While the grid shows the table itself, the row picked there is where navigation goes on
+    // from. Only a row the user picks on the list page counts: a refresh of the grid that moves
+    // its selection while the detail page is in front moves nothing.
+    if (row < 0 || !grid_->rows()->showsTable() || pages_->currentIndex() != 1)
         return;
     const db::Row r = grid_->rows()->rowAt(row);
-    if (!r.isNull())
-        cursor_.goTo(r.rowid());
+    try {
+        if (!r.isNull())
+            cursor_.goTo(r.rowid());
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -244,11 +244,11 @@ void RecordScreen::buildDetailPage(QWidget* page)
     const int labelWidth = fontMetrics().horizontalAdvance(QStringLiteral("中")) * profile_.labelChars + 6;
 
     int row = 0, col = 0; // two label/box pairs a line; a wide box takes a line of its own
-    for (const RecordProfile::Box& spec : profile_.boxes) {
+    for (const RecordProfile::Box& wanted : profile_.boxes) {
         BoxWidget b;
-        b.field = &table.field(spec.column);
+        b.field = &table.field(wanted.column);
         const QString name = b.field->qname();
-        if (spec.multiLine) {
+        if (wanted.multiLine) {
             b.memo = new QPlainTextEdit(page);
             b.memo->setTabChangesFocus(true);
             b.memo->setFixedHeight(fontMetrics().lineSpacing() * 4 + 12);
@@ -290,7 +290,7 @@ void RecordScreen::buildDetailPage(QWidget* page)
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setMinimumWidth(labelWidth);
 
-        const bool wide = spec.wide || spec.multiLine;
+        const bool wide = wanted.wide || wanted.multiLine;
         if (wide && col != 0) {
             ++row;
             col = 0;

@@ -1,11 +1,15 @@
+// Ardenvo: the purchase, sales and stock ledger of a spare-parts business.
+
+#include "startup/program.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Ardenvo"));
-    w.showMaximized();
-    return app.exec();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ardenvo"));
+    app::Program program;
+    if (!program.start())
+        return 1;
+    return program.run();
 }

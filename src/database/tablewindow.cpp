@@ -18,13 +18,19 @@ qint64 TableWindow::count()
     if (countKnown_)
         return count_;
     translateSqliteErrors([&] {
-        SQLite::Statement& st = store_->cached(
-            QStringLiteral("SELECT count(*), ifnull(min(rowid), 0), ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(*table_)));
-        st.executeStep();
-        count_ = st.getColumn(0).getInt64();
-        firstRowid_ = st.getColumn(1).getInt64();
-        const qint64 last = st.getColumn(2).getInt64();
-        st.reset();
+        // Three statements: together in one, min and max would make the count walk the table
+        // instead of the smallest index.
+        const QString tab = sql::qualified(*table_);
+        auto one = [&](const QString& q) {
+            SQLite::Statement& st = store_->cached(q);
+            st.executeStep();
+            const qint64 v = st.getColumn(0).getInt64();
+            st.reset();
+            return v;
+        };
+        count_ = one(QStringLiteral("SELECT count(*) FROM %1").arg(tab));
+        firstRowid_ = one(QStringLiteral("SELECT ifnull(min(rowid), 0) FROM %1").arg(tab));
+        const qint64 last = one(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
         dense_ = order_.field.empty() && count_ > 0 && last - firstRowid_ + 1 == count_;
     });
     countKnown_ = true;

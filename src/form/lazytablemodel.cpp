@@ -7,7 +7,7 @@ namespace form {
 LazyTableModel::LazyTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
     refreshTimer_.setInterval(5000);
-    connect(&refreshTimer_, &QTimer::timeout, this, &LazyTableModel::checkForChanges);
+    connect(&refreshTimer_, &QTimer::timeout, this, &LazyTableModel::refreshIfChanged);
     connect(&app::Settings::instance(), &app::Settings::dateFormatChanged, this, [this] {
         if (count_ > 0 && table_)
             emit dataChanged(index(0, 0), index(count_ - 1, int(table_->fields.size()) - 1));
@@ -80,7 +80,7 @@ void LazyTableModel::refresh()
         emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
 }
 
-void LazyTableModel::checkForChanges()
+void LazyTableModel::refreshIfChanged()
 {
     if (!window_)
         return;

@@ -35,6 +35,8 @@ public:
 
     // Reads the live table again now.
     void refresh();
+    // Reads it again only if the data has changed since it was last read.
+    void refreshIfChanged();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,7 +51,6 @@ public:
 
 private:
     const std::vector<db::Row>& block(int index) const;
-    void checkForChanges();
     void dropBlocks();
 
     const db::TableDef* table_ = nullptr;

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace msgbox {
@@ -18,6 +20,9 @@ void warning(QWidget* parent, const QString& title, const QString& text);
 void stop(QWidget* parent, const QString& title, const QString& text);
 // Question icon, Yes and No; true for Yes.
 bool question(QWidget* parent, const QString& title, const QString& text);
+
+// The box as it is shown, not yet shown; for pictures of the screens.
+std::unique_ptr<QMessageBox> build(QWidget* parent, Kind kind, const QString& title, const QString& text);
 
 struct Shown {
     Kind kind;

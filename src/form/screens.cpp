@@ -1,9 +1,15 @@
 #include "form/screens.h"
 
+#include "form/admin.h"
 #include "form/chukudj.h"
 #include "form/chukuth.h"
+#include "form/companyinfo.h"
+#include "form/gysmanage.h"
+#include "form/khmanage.h"
 #include "form/rukudj.h"
 #include "form/rukuth.h"
+#include "form/spmanage.h"
+#include "form/ygmanage.h"
 
 #include <QHash>
 #include <QWidget>
@@ -21,6 +27,12 @@ QHash<QString, Factory>& registry()
 void registerScreens()
 {
     // Each screen adds its factory here, under its form name.
+    addScreen(Admin::kFormName, [](db::Store& store, QWidget* mainWindow) { return new Admin(store, mainWindow); });
+    addScreen(QStringLiteral("设置本单位信息"), [](db::Store& s, QWidget* w) { return new CompanyInfo(s, w); });
+    addScreen(QStringLiteral("spmanage"), [](db::Store& s, QWidget* w) { return new SpManage(s, w); });
+    addScreen(QStringLiteral("khmanage"), [](db::Store& s, QWidget* w) { return new KhManage(s, w); });
+    addScreen(QStringLiteral("gysmanage"), [](db::Store& s, QWidget* w) { return new GysManage(s, w); });
+    addScreen(QStringLiteral("ygmanage"), [](db::Store& s, QWidget* w) { return new YgManage(s, w); });
     addScreen(QString::fromLatin1(rukudj::kFormName), rukudj::create);
     addScreen(QString::fromLatin1(chukudj::kFormName), chukudj::create);
     addScreen(QString::fromLatin1(chukuth::kFormName), chukuth::create);

@@ -74,6 +74,15 @@ void TableComboBox::refreshList()
     setValue(keep);
 }
 
+void TableComboBox::showPopup()
+{
+    const QString keep = value();
+    model_->refreshIfChanged();
+    if (isEditable())
+        setEditText(keep);
+    QComboBox::showPopup();
+}
+
 void TableComboBox::step(bool forward)
 {
     if (!cursor_)

@@ -34,6 +34,8 @@ public:
     LazyTableModel* rows() const { return model_; }
     // Reads the list again (after the table changed).
     void refreshList();
+    // The list shows the table as it is now.
+    void showPopup() override;
 
 signals:
     void stepped(const db::Row& row);

@@ -11,6 +11,18 @@ LoginValues& login()
 void resetLogin()
 {
     login() = LoginValues();
+    announceLogin();
+}
+
+LoginSignals& loginSignals()
+{
+    static LoginSignals* s = new LoginSignals();
+    return *s;
+}
+
+void announceLogin()
+{
+    emit loginSignals().changed();
 }
 
 int levelFromText(const QString& text)

@@ -2,6 +2,7 @@
 // The login-wide values: the operator's rights level `purview`, the twenty-one right flags and
 // the failure counter `cn`. Only the login writes the level and the flags; only the menu reads them.
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -29,6 +30,16 @@ struct LoginValues {
 LoginValues& login();
 // Back to the start-up values (level 5, every flag false, counter 0).
 void resetLogin();
+
+// Tells the menu that the login has loaded new values, so that the groups follow them at once
+// rather than at the next time a group is opened.
+class LoginSignals : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+LoginSignals& loginSignals();
+void announceLogin();
 
 // The level a stored 权限级别 text gives: blanks removed, read as a number; a text that does not
 // begin with a digit gives 0.

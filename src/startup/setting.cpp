@@ -1,7 +1,11 @@
 #include "startup/setting.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 namespace app {
 
@@ -78,12 +82,51 @@ void Settings::bell() const
     QApplication::beep();
 }
 
+namespace {
+
+// Qt's own texts (the buttons of the message boxes, the context menus of the entry boxes) in
+// Chinese: from Qt's translations folder, or from a translations folder beside the program where
+// the program is deployed with its own copy of Qt.
+void loadQtChinese()
+{
+    static QTranslator* qt = nullptr;
+    if (qt)
+        return;
+    auto* t = new QTranslator(qApp);
+    const QStringList folders = {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                 QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
+    for (const QString& folder : folders) {
+        if (t->load(QStringLiteral("qtbase_zh_CN"), folder)) {
+            QCoreApplication::installTranslator(t);
+            qt = t;
+            return;
+        }
+    }
+    delete t;
+}
+
+// A font that holds the simplified characters, whichever of them the desktop has.
+void useChineseFont()
+{
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("Microsoft YaHei UI"), QStringLiteral("Microsoft YaHei"),
+                   QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                   QStringLiteral("Source Han Sans SC"), QStringLiteral("SimSun")});
+    if (f.pointSize() > 0 && f.pointSize() < 10)
+        f.setPointSize(10);
+    QApplication::setFont(f);
+}
+
+} // namespace
+
 void applySettings()
 {
     // The operating system's regional settings are ignored: the program's own formats apply.
     QLocale c(QLocale::Chinese, QLocale::China);
     c.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(c);
+    loadQtChinese();
+    useChineseFont();
 }
 
 } // namespace app

@@ -17,8 +17,9 @@ TEST(Fixed2, ParsesWhatTheNumberBoxesTake)
         SCOPED_TRACE(text);
         auto v = Fixed2::parse(QString::fromLatin1(text));
         ASSERT_EQ(v.has_value(), cents.has_value());
-        if (v)
+        if (v) {
             EXPECT_EQ(v->cents(), *cents);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "form/grid.h"
 #include "form/numberedit.h"
+#include "form/screens.h"
 #include "form/tablecombo.h"
 
 #include <QApplication>
@@ -386,6 +387,30 @@ TEST_F(Entry, OnTheStockInScreenAClickDisablesTheAmountAndATypedAmountIsStaged)
     ASSERT_EQ(staged(s->kind()), 1);
     EXPECT_EQ(store().rows(db::tables::lrkdj).at(0).number("金额"), num("99.00"));
     EXPECT_EQ(store().rows(db::tables::lrkdj).at(0).number("数量"), num("3.00"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Entry, TheMenuOpensEachScreenUnderItsFormName)
+{
+    form::registerScreens();
+    QWidget mainWindow;
+    for (const form::MovementProfile* p : allScreens()) {
+        SCOPED_TRACE(p->formName);
+        ASSERT_TRUE(form::hasScreen(QString::fromLatin1(p->formName)));
+        QWidget* w = form::openScreen(QString::fromLatin1(p->formName), store(), &mainWindow);
+        auto* screen = qobject_cast<form::MovementScreen*>(w);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->windowTitle(), p->caption);
+        EXPECT_TRUE(screen->isWindow());
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_TRUE(screen->testAttribute(Qt::WA_DeleteOnClose));
+    }
+    // Further instances open beside the first ones.
+    form::openScreen(QStringLiteral("rukudj"), store(), &mainWindow);
+    EXPECT_EQ(mainWindow.findChildren<form::MovementScreen*>().size(), 5);
 }
 
 } // namespace

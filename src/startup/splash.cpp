@@ -1,0 +1,70 @@
+#include "startup/splash.h"
+
+#include "form/picture.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace app {
+
+namespace {
+const QSize kPlainSize(560, 340);
+}
+
+Splash::Splash(QWidget* mainWindow, int showMs)
+    : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      picture_(form::picture(form::pictures::splash))
+{
+    setObjectName(QStringLiteral("main"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("欢迎使用Ardenvo"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(picture_.isNull() ? kPlainSize : picture_.size());
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+
+    timer_.setSingleShot(true);
+    timer_.setInterval(showMs);
+    connect(&timer_, &QTimer::timeout, this, &Splash::pass);
+}
+
+void Splash::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!passed_ && !timer_.isActive())
+        timer_.start();
+}
+
+void Splash::keyPressEvent(QKeyEvent* e)
+{
+    e->accept();
+    pass();
+}
+
+void Splash::closeEvent(QCloseEvent* e)
+{
+    // Closed by the shutdown handler, the splash hands over to nothing.
+    timer_.stop();
+    e->accept();
+}
+
+void Splash::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    form::paintCovering(p, rect(), picture_, palette().color(QPalette::Window));
+}
+
+void Splash::pass()
+{
+    if (passed_)
+        return;
+    passed_ = true;
+    timer_.stop();
+    close();
+    emit passed();
+}
+
+} // namespace app

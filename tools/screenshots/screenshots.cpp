@@ -1,0 +1,213 @@
+// Renders every window the program has to PNG files, so that anyone can look at each screen
+// without a desktop. Runs under the offscreen platform on a fresh data directory in a
+// temporary folder; each window is drawn with a plain caption bar, since there is no window
+// manager to draw one.
+//   cmake --build build --target screenshots    (or: tools/screenshots.sh [folder])
+
+#include "database/password.h"
+#include "database/store.h"
+#include "form/admin.h"
+#include "form/msgbox.h"
+#include "form/screens.h"
+#include "form/tablecombo.h"
+#include "menu/menumain.h"
+#include "startup/desktopcover.h"
+#include "startup/firstrun.h"
+#include "startup/home.h"
+#include "startup/mainwindow.h"
+#include "startup/session.h"
+#include "startup/setting.h"
+#include "startup/splash.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QString outDir;
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// The window's contents under a caption bar such as a desktop draws.
+QImage framed(QWidget* w, const QImage& content)
+{
+    const int bar = 30;
+    QImage img(content.width() + 2, content.height() + bar + 1, QImage::Format_ARGB32);
+    img.fill(QColor(0x55, 0x60, 0x70));
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, bar);
+    g.setColorAt(0, QColor(0x2f, 0x4a, 0x6d));
+    g.setColorAt(1, QColor(0x24, 0x3a, 0x57));
+    p.fillRect(QRect(0, 0, img.width(), bar), g);
+    p.setPen(Qt::white);
+    QFont f = QApplication::font();
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.drawText(QRect(12, 0, img.width() - 60, bar), Qt::AlignLeft | Qt::AlignVCenter, w->windowTitle());
+    if (w->windowFlags() & Qt::WindowCloseButtonHint)
+        p.drawText(QRect(img.width() - 36, 0, 30, bar), Qt::AlignCenter, QStringLiteral("✕"));
+    p.drawImage(1, bar, content);
+    return img;
+}
+
+QImage shot(QWidget* w)
+{
+    settle();
+    return framed(w, w->grab().toImage());
+}
+
+void save(const QImage& img, const char* name)
+{
+    const QString path = QDir(outDir).filePath(QString::fromLatin1(name));
+    if (!img.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+}
+
+// The main window with one group of its menu open, the open list drawn over the window.
+QImage withMenuOpen(app::MainWindow& mw, const QString& group)
+{
+    QMenuBar* bar = mw.menuBar();
+    QMenu* m = bar->findChild<QMenu*>(group);
+    QImage img = mw.grab().toImage();
+    m->popup(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).bottomLeft()));
+    settle();
+    const QPoint at = bar->mapTo(&mw, bar->actionGeometry(m->menuAction()).bottomLeft());
+    const QImage list = m->grab().toImage();
+    {
+        QPainter p(&img);
+        p.fillRect(QRect(at + QPoint(3, 3), list.size()), QColor(0, 0, 0, 60));
+        p.drawImage(at, list);
+        p.setPen(QColor(0x90, 0x98, 0xa4));
+        p.drawRect(QRect(at, list.size()).adjusted(0, 0, -1, -1));
+    }
+    m->hide();
+    return framed(&mw, img);
+}
+
+// A window drawn over the main window's picture, where it stands when the program runs.
+QImage over(app::MainWindow& mw, QWidget* w)
+{
+    QImage img = mw.grab().toImage();
+    const QImage win = shot(w);
+    QPainter p(&img);
+    const QPoint at((img.width() - win.width()) / 2, (img.height() - win.height()) / 2);
+    p.fillRect(QRect(at + QPoint(5, 5), win.size()), QColor(0, 0, 0, 70));
+    p.drawImage(at, win);
+    p.end();
+    return framed(&mw, img);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
+    QDir().mkpath(outDir);
+    outDir = QDir(outDir).absolutePath();
+
+    // A home folder of its own, with the program's pictures and a fresh data directory.
+    QTemporaryDir home;
+    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("images")));
+    const QDir pics(QDir(app::programFolder()).filePath(QStringLiteral("images")));
+    for (const QString& f : pics.entryList(QDir::Files))
+        QFile::copy(pics.filePath(f), QDir(home.path()).filePath(QStringLiteral("images/") + f));
+    app::enterHomeFolder(home.path());
+    app::applySettings();
+    db::password::setCost(db::password::Cost::Minimal);
+
+    {
+        app::FirstRunDialog d;
+        d.numberBox()->setText(QStringLiteral("0001"));
+        d.nameBox()->setText(QStringLiteral("张明"));
+        d.show();
+        save(shot(&d), "02-first-start.png");
+    }
+
+    db::Store::create(app::dataDirectory(), {QStringLiteral("0001"), QStringLiteral("张明"), QStringLiteral("secret")});
+    auto store = db::Store::open(app::dataDirectory());
+    for (auto [number, name] : {std::pair{"0002", "李华"}, std::pair{"0003", "王芳"}})
+        store->insertNamed(db::tables::purview, {{"操作员编号", QString::fromUtf8(number)},
+                                                 {"操作员姓名", QString::fromUtf8(name)},
+                                                 {"密码", db::password::hash(QStringLiteral("demo"))},
+                                                 {"权限级别", QStringLiteral("3")}});
+    form::registerScreens();
+
+    {
+        auto* s = new app::Splash(nullptr, 3600 * 1000);
+        s->show();
+        save(shot(s), "01-splash.png");
+        s->close();
+    }
+
+    app::MainWindow mw(*store);
+    mw.setWindowTitle(app::mainCaption());
+    mw.setCentralWidget(new app::DesktopCover(&mw));
+    menu::install(mw, {[](const QString&) {}, [] {}});
+    mw.resize(1280, 800);
+    mw.show();
+    app::resetLogin();
+    save(shot(&mw), "04-main-window.png");
+    save(withMenuOpen(mw, QStringLiteral("daily")), "05-menu-before-login.png");
+
+    {
+        auto* login = new form::Admin(*store, &mw);
+        login->nameBox()->setValue(QStringLiteral("张明"));
+        login->passwordBox()->setText(QStringLiteral("secret"));
+        login->show();
+        save(shot(login), "03-login.png");
+        save(over(mw, login), "06-main-window-with-login.png");
+        login->close();
+    }
+
+    app::LoginValues& v = app::login();
+    v.purview = 1;
+    v.flags.fill(true);
+    app::announceLogin();
+    save(withMenuOpen(mw, QStringLiteral("daily")), "07-menu-daily-administrator.png");
+    save(withMenuOpen(mw, QStringLiteral("basic")), "08-menu-master-data-administrator.png");
+    v.purview = 3;
+    v.flags.fill(false);
+    for (auto r : {app::Right::pckdj, app::Right::prkdj, app::Right::pckth, app::Right::prkth})
+        v.setFlag(r, true);
+    app::announceLogin();
+    save(withMenuOpen(mw, QStringLiteral("help")), "09-menu-help-ordinary-operator.png");
+
+    {
+        auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("系统启动"),
+                                 QStringLiteral("数据文件 /opt/ardenvo/database/partsdb 已损坏（file is not a database）。"
+                                                "\n\n程序无法继续运行，即将退出。"));
+        box->show();
+        save(shot(box.get()), "10-stop-box.png");
+    }
+    {
+        auto box = msgbox::build(nullptr, msgbox::Kind::Question, QStringLiteral("系统登录"), QStringLiteral("真的想要退出吗？"));
+        box->show();
+        save(shot(box.get()), "11-question-box.png");
+    }
+    {
+        auto box = msgbox::build(nullptr, msgbox::Kind::Warning, QStringLiteral("首次使用"),
+                                 QStringLiteral("两次输入的密码不一致，请重新输入！"));
+        box->show();
+        save(shot(box.get()), "12-warning-box.png");
+    }
+    mw.hide();
+    return 0;
+}

@@ -271,8 +271,9 @@ TEST_P(Shared, ASearchThatFindsNothingLocksNavigationUntilTheDetailPageComesBack
         boxes.clear();
         d.click(s.button);
         EXPECT_EQ(boxes.count(), s.message.isEmpty() ? 0 : 1);
-        if (!s.message.isEmpty())
+        if (!s.message.isEmpty()) {
             EXPECT_EQ(boxes.last(), s.message);
+        }
         EXPECT_EQ(d.text(c().code), c().code_(2)); // the empty result has no rows to move to
         EXPECT_EQ(d.navStates(), "----");
         EXPECT_FALSE(d.button("cmodify")->isEnabled());

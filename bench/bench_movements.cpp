@@ -143,12 +143,15 @@ void BM_GridOverRegisterOpensAndScrollsToTheEnd(benchmark::State& state)
         screen.stop();
     }
     SQLite::Database& c = s.connection();
-    SQLite::Statement count(c, "SELECT count(*), min(rowid), max(rowid) FROM tabrkdj");
+    SQLite::Statement count(c, "SELECT count(*) FROM tabrkdj");
+    SQLite::Statement maxRowid(c, "SELECT max(rowid) FROM tabrkdj");
     SQLite::Statement last(c, "SELECT rowid, * FROM tabrkdj WHERE rowid > ? ORDER BY rowid");
     compare(state, screen, [&] {
         count.executeStep();
-        const int64_t max = count.getColumn(2).getInt64();
         count.reset();
+        maxRowid.executeStep();
+        const int64_t max = maxRowid.getColumn(0).getInt64();
+        maxRowid.reset();
         last.bind(1, static_cast<int64_t>(max - 20));
         while (last.executeStep())
             benchmark::DoNotOptimize(last.getColumn(1).getText());

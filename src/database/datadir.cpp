@@ -84,8 +84,12 @@ void check(const QString& dir)
         if (!QFileInfo(path).isFile())
             throw Error(Error::Kind::Missing, QStringLiteral("缺少数据文件 %1。").arg(file));
         try {
-            // Opened as immutable: a check reads the file and leaves no lock or journal files behind.
-            const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+            // Without a write-ahead log beside it the file is whole on its own: read it as
+            // immutable, leaving no lock or log files behind. With one (the program was stopped
+            // without closing), only file and log together are whole: read both.
+            const bool log = QFileInfo::exists(path + QStringLiteral("-wal"));
+            const QByteArray uri = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
+                                   + (log ? "?mode=ro" : "?immutable=1");
             SQLite::Database conn(uri.toStdString(), SQLite::OPEN_READONLY | SQLite::OPEN_URI);
             auto pragmaInt = [&](const char* q) {
                 SQLite::Statement st(conn, q);

@@ -77,6 +77,22 @@ TEST(DataDirectory, ABackupFolderWithOnlyOneFileIsStillRecognised)
     EXPECT_TRUE(db::Store::exists(d.dir()));
 }
 
+// A program stopped without closing leaves its last commits in the write-ahead log beside the
+// file; the data directory is whole with it, and opening it keeps them.
+TEST(DataDirectory, CommitsStillInTheLogOfAStoppedProgramAreKept)
+{
+    TempData d;
+    d.store().checkpoint();
+    d.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}});
+    // Copy the files while the store is open, as a kill would leave them.
+    QTemporaryDir copy;
+    for (const QString& f : QDir(d.dir()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(d.dir()).filePath(f), QDir(copy.path()).filePath(f)));
+    ASSERT_TRUE(QFile::exists(QDir(copy.path()).filePath("partsdb.db-wal")));
+    auto reopened = db::Store::open(copy.path());
+    EXPECT_EQ(reopened->count(db::tables::kh), 1);
+}
+
 struct Damage {
     const char* name;
     std::function<void(const QString& dir)> apply;

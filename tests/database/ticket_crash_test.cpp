@@ -36,18 +36,6 @@ QString integrity(const QString& file)
     return QString::fromStdString(st.getColumn(0).getString());
 }
 
-// Lets SQLite recover the write-ahead log into the file, as any ordinary connection does on
-// opening. The data directory check that Store::open makes reads each file with immutable=1, which
-// disregards the log: after a kill in the middle of a checkpoint the file alone is not whole (only
-// file and log together are), and the check would call it damaged although nothing is lost.
-void recoverLog(const QString& dir)
-{
-    for (const char* f : {"partsdb.db", "infodb.db"}) {
-        SQLite::Database conn(QDir(dir).filePath(QString::fromLatin1(f)).toStdString(), SQLite::OPEN_READWRITE);
-        conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-}
-
 struct Ticket {
     int lines = 0;
     int kept = 0;
@@ -138,7 +126,6 @@ TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
 
         ASSERT_EQ(integrity(QDir(dir).filePath("partsdb.db")), "ok");
         ASSERT_EQ(integrity(QDir(dir).filePath("infodb.db")), "ok");
-        recoverLog(dir);
         auto s = db::Store::open(dir);
         checkBooks(*s, round, savedTickets);
         if (::testing::Test::HasFailure())

@@ -3,34 +3,20 @@
 // stock equals the sum of its saved movements, and each ticket is wholly there or wholly absent.
 
 #include "database/store.h"
+#include "killing.h"
 #include "support/tempdir.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QThread>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
-#include <csignal>
 
 using testing_support::TempData;
 
 namespace {
-
-QString integrity(const QString& file)
-{
-    SQLite::Database conn(file.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement st(conn, "PRAGMA integrity_check");
-    st.executeStep();
-    return QString::fromStdString(st.getColumn(0).getString());
-}
 
 void checkBooks(db::Store& s, int round)
 {
@@ -63,29 +49,8 @@ TEST(Crash, KilledSavesLeaveTheBooksWhole)
     TempData d;
     const QString dir = d.dir();
     d.close();
-    const QString writer = QDir(QCoreApplication::applicationDirPath()).filePath("ticket_writer");
-    ASSERT_TRUE(QFile::exists(writer));
-    std::mt19937 rng(20261222);
-    int killedWhileRunning = 0;
-    for (int round = 1; round <= 50; ++round) {
-        QProcess p;
-        p.start(writer, {dir, QString::number(round)});
-        ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(40 + rng() % 160);
-        // The writer never stops by itself; if it has, say why.
-        EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
-        if (p.state() == QProcess::Running)
-            ++killedWhileRunning;
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
-
-        ASSERT_EQ(integrity(QDir(dir).filePath("partsdb.db")), "ok");
-        ASSERT_EQ(integrity(QDir(dir).filePath("infodb.db")), "ok");
-        auto s = db::Store::open(dir);
-        checkBooks(*s, round);
-        if (::testing::Test::HasFailure())
-            return;
-    }
+    const int killedWhileRunning = killing::killRepeatedly("ticket_writer", dir, 20261222,
+                                                           [&](db::Store& s, int round) { checkBooks(s, round); });
     auto s = db::Store::open(dir);
     EXPECT_EQ(killedWhileRunning, 50);
     // The writers got real work done between the kills.

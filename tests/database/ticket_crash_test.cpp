@@ -4,22 +4,16 @@
 // still staged is wholly staged and not in its register.
 
 #include "database/ticket.h"
+#include "killing.h"
 #include "support/tempdir.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QThread>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
-#include <csignal>
 
 using testing_support::TempData;
 
@@ -27,14 +21,6 @@ namespace {
 
 const db::Movement kAll[] = {db::Movement::StockIn, db::Movement::StockOut, db::Movement::SalesReturn,
                              db::Movement::PurchaseReturn};
-
-QString integrity(const QString& file)
-{
-    SQLite::Database conn(file.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement st(conn, "PRAGMA integrity_check");
-    st.executeStep();
-    return QString::fromStdString(st.getColumn(0).getString());
-}
 
 struct Ticket {
     int lines = 0;
@@ -108,29 +94,9 @@ TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
         ASSERT_EQ(db::ticket::save(d.store(), in, [](const db::ticket::Ask&) { return true; }).written, 10);
     }
     d.close();
-    const QString saver = QDir(QCoreApplication::applicationDirPath()).filePath("movement_saver");
-    ASSERT_TRUE(QFile::exists(saver));
-    std::mt19937 rng(20030717);
-    int killedWhileRunning = 0;
     int savedTickets = 0;
-    for (int round = 1; round <= 50; ++round) {
-        QProcess p;
-        p.start(saver, {dir, QString::number(round)});
-        ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(40 + rng() % 160);
-        EXPECT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
-        if (p.state() == QProcess::Running)
-            ++killedWhileRunning;
-        ::kill(pid_t(p.processId()), SIGKILL);
-        p.waitForFinished();
-
-        ASSERT_EQ(integrity(QDir(dir).filePath("partsdb.db")), "ok");
-        ASSERT_EQ(integrity(QDir(dir).filePath("infodb.db")), "ok");
-        auto s = db::Store::open(dir);
-        checkBooks(*s, round, savedTickets);
-        if (::testing::Test::HasFailure())
-            return;
-    }
+    const int killedWhileRunning = killing::killRepeatedly("movement_saver", dir, 20030717,
+                                                           [&](db::Store& s, int round) { checkBooks(s, round, savedTickets); });
     EXPECT_EQ(killedWhileRunning, 50);
     // The savers got real work done between the kills.
     EXPECT_GT(savedTickets, 100);

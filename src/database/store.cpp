@@ -198,7 +198,8 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
         auto snap = openSnapshot();
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT rowid FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, order));
-        SQLite::Statement st(snap->db(), sql::utf8(q));
+        SQLite::Statement& st = snap->statement(q);
+        Use use{st};
         sql::bindAll(st, 1, c);
         std::vector<qint64> ids;
         while (st.executeStep())

@@ -57,9 +57,11 @@ void run(SQLite::Statement& st)
 
 } // namespace
 
-Snapshot::Snapshot(std::shared_ptr<ReadPool> pool) : pool_(std::move(pool)), conn_(pool_->take())
+Snapshot::Snapshot(std::shared_ptr<ReadPool> pool, bool pinNow) : pool_(std::move(pool)), conn_(pool_->take())
 {
     run(conn_->cached(QStringLiteral("BEGIN")));
+    if (!pinNow)
+        return;
     // Reading from both files starts the read on each: from here on this connection sees the
     // data as it stands now.
     run(conn_->cached(QStringLiteral("SELECT count(*) FROM main.sqlite_master")));

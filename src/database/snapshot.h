@@ -49,7 +49,10 @@ private:
 
 class Snapshot {
 public:
-    explicit Snapshot(std::shared_ptr<ReadPool> pool);
+    // With `pinNow` the read starts on both files at once; without, each file's read starts with
+    // the first statement that reads it (a select's own statement pins its table's file, and
+    // skipping the reads of the other saves a lock on each of them).
+    explicit Snapshot(std::shared_ptr<ReadPool> pool, bool pinNow = true);
     ~Snapshot();
 
     SQLite::Database& db() { return *conn_->db; }

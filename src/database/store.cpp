@@ -195,7 +195,9 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        auto snap = openSnapshot();
+        // The select below starts the snapshot's read on its table's file; the rows are read
+        // later from that file only.
+        auto snap = std::make_shared<Snapshot>(readers_, false);
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT rowid FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, order));
         SQLite::Statement& st = snap->statement(q);

@@ -48,28 +48,33 @@ QString orderBy(const TableDef& t, const Order& o, bool desc)
 
 Row readRow(SQLite::Statement& st, const TableDef& t)
 {
-    Row r(t);
-    r.setRowid(st.getColumn(0).getInt64());
+    // Values are built in place and handed to the row whole: every row the store reads comes
+    // through here.
+    std::vector<Value> values;
+    values.reserve(t.fields.size());
     for (int i = 0; i < int(t.fields.size()); ++i) {
-        const FieldDef& f = t.fields[size_t(i)];
         SQLite::Column col = st.getColumn(i + 1);
-        switch (f.kind) {
+        switch (t.fields[size_t(i)].kind) {
         case Kind::Text: {
             const char* p = col.getText();
-            r.setAt(i, QString::fromUtf8(p, col.getBytes()));
+            values.emplace_back(QString::fromUtf8(p, col.getBytes()));
             break;
         }
         case Kind::Number:
-            r.setAt(i, Fixed2::fromCents(col.getInt64()));
+            values.emplace_back(Fixed2::fromCents(col.getInt64()));
             break;
-        case Kind::Date:
-            r.setAt(i, date::fromStorage(QString::fromLatin1(col.getText(), col.getBytes())));
+        case Kind::Date: {
+            const char* p = col.getText();
+            values.emplace_back(date::fromStorage(QString::fromLatin1(p, col.getBytes())));
             break;
+        }
         case Kind::Logical:
-            r.setAt(i, col.getInt64() != 0);
+            values.emplace_back(col.getInt64() != 0);
             break;
         }
     }
+    Row r(t, std::move(values));
+    r.setRowid(st.getColumn(0).getInt64());
     return r;
 }
 

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace db::sql {
 
 QString quoted(const QString& name)
@@ -27,12 +29,21 @@ QString qualified(const TableDef& t)
     return QStringLiteral("\"%1\".%2").arg(QString::fromLatin1(schema::attachName(t.container)), quoted(t.name));
 }
 
-QString columns(const TableDef& t)
+const QString& columns(const TableDef& t)
 {
-    QString s = QStringLiteral("rowid");
-    for (auto& f : t.fields)
-        s += u',' + quoted(f.name);
-    return s;
+    // Built once per table: every lookup and search names the columns, and quoting them each
+    // time cost more than the lookup itself.
+    static const std::map<std::string_view, QString> memo = [] {
+        std::map<std::string_view, QString> m;
+        for (auto& table : schema::tables()) {
+            QString s = QStringLiteral("rowid");
+            for (auto& f : table.fields)
+                s += u',' + quoted(f.name);
+            m[table.name] = s;
+        }
+        return m;
+    }();
+    return memo.at(t.name);
 }
 
 QString orderBy(const TableDef& t, const Order& o, bool desc)

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace db {
@@ -328,13 +329,48 @@ int Store::update(std::string_view table, const Condition& where, const std::vec
 {
     Transaction tx(*this);
     std::vector<Row> found = rows(table, where);
+    assign(found, assignments);
+    tx.commit();
+    return int(found.size());
+}
+
+void Store::assign(std::vector<Row>& found, const std::vector<Assignment>& assignments)
+{
+    if (found.empty() || assignments.empty())
+        return;
+    const TableDef& t = found.front().table();
+    // Only the assigned fields are written (each once), so that an index on a field the
+    // assignments leave alone is not rewritten with every change.
+    std::vector<int> changed;
+    for (auto& a : assignments) {
+        const int i = t.indexOf(a.field);
+        if (i < 0)
+            t.field(a.field); // throws with the name
+        if (std::find(changed.begin(), changed.end(), i) == changed.end())
+            changed.push_back(i);
+    }
+    QStringList sets;
+    for (size_t k = 0; k < changed.size(); ++k)
+        sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(t.fields[size_t(changed[k])].name)).arg(k + 1);
+    for (size_t k = 0; k < changed.size(); ++k) {
+        const std::string_view f = t.fields[size_t(changed[k])].name;
+        if (t.isKeyed(f))
+            sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(f))).arg(k + 1);
+    }
+    const QString q = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(changed.size() + 1);
     for (Row& r : found) {
         for (auto& a : assignments)
             r.set(a.field, a.value(r));
-        replace(r.rowid(), r);
+        guarded([&] {
+            SQLite::Statement& st = cached(q);
+            Use use{st};
+            for (size_t k = 0; k < changed.size(); ++k)
+                sql::bindValue(st, int(k) + 1, t.fields[size_t(changed[k])], r.at(changed[k]));
+            st.bind(int(changed.size()) + 1, static_cast<int64_t>(r.rowid()));
+            st.exec();
+            ++ownWrites_;
+        });
     }
-    tx.commit();
-    return int(found.size());
 }
 
 int Store::removeMaster(std::string_view table, std::string_view keyField, const QString& key)

@@ -134,6 +134,8 @@ public:
 private:
     friend class Transaction;
     Store(const QString& dir);
+    // Applies the assignments to rows read from one table and writes the fields they set.
+    void assign(std::vector<Row>& found, const std::vector<Assignment>& assignments);
 
     QString dir_;
     std::unique_ptr<Collator> collator_;

@@ -408,7 +408,8 @@ bool Store::applyToStock(Movement m, const Row& line)
     const Condition byCode = Condition::exact("产品编号", code);
     const std::string_view price = priceField(m);
     Transaction tx(*this);
-    if (count(tables::kc, byCode) == 0) {
+    std::vector<Row> stock = rows(tables::kc, byCode);
+    if (stock.empty()) {
         if (!addsStock(m))
             return false;
         Row r(schema::table(tables::kc));
@@ -420,7 +421,7 @@ bool Store::applyToStock(Movement m, const Row& line)
         insert(r);
     } else {
         const Fixed2 qty = addsStock(m) ? line.number("数量") : -line.number("数量");
-        update(tables::kc, byCode,
+        assign(stock,
                {{"产品名称", [&](const Row&) { return Value(line.text("产品名称")); }},
                 {"库存数量", [&](const Row& r) { return Value(r.number("库存数量") + qty); }},
                 {"进价", [&](const Row&) { return Value(line.number(price)); }},

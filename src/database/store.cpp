@@ -142,11 +142,15 @@ qint64 Store::count(std::string_view table, const Condition& where)
 QString Store::largestText(std::string_view table, std::string_view field)
 {
     const TableDef& t = schema::table(table);
-    t.field(field);
+    const FieldDef& f = t.field(field);
     return guarded([&] {
-        QString q = QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
-                        .arg(sql::quoted(field), sql::qualified(t), sql::orderBy(t, Order::by(field), true));
-        SQLite::Statement& st = cached(q);
+        // Found by field, not by its text: drawing a number is a lookup of a few microseconds,
+        // and building the text cost a third of that.
+        SQLite::Statement*& slot = largest_[&f];
+        if (!slot)
+            slot = &cached(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
+                               .arg(sql::quoted(field), sql::qualified(t), sql::orderBy(t, Order::by(field), true)));
+        SQLite::Statement& st = *slot;
         Use use{st};
         if (!st.executeStep())
             return QString();

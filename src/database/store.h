@@ -141,6 +141,7 @@ private:
     std::unique_ptr<Collator> collator_;
     std::unique_ptr<SQLite::Database> conn_;
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
+    std::unordered_map<const FieldDef*, SQLite::Statement*> largest_; // statements_ of largestText
     std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;

@@ -353,20 +353,26 @@ void Store::assign(std::vector<Row>& found, const std::vector<Assignment>& assig
         if (std::find(changed.begin(), changed.end(), i) == changed.end())
             changed.push_back(i);
     }
-    QStringList sets;
-    for (size_t k = 0; k < changed.size(); ++k)
-        sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(t.fields[size_t(changed[k])].name)).arg(k + 1);
-    for (size_t k = 0; k < changed.size(); ++k) {
-        const std::string_view f = t.fields[size_t(changed[k])].name;
-        if (t.isKeyed(f))
-            sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(f))).arg(k + 1);
+    // The statement for this set of fields, found without building its text again: a stock
+    // change makes one per ticket line.
+    SQLite::Statement*& slot = updates_[{&t, changed}];
+    if (!slot) {
+        QStringList sets;
+        for (size_t k = 0; k < changed.size(); ++k)
+            sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(t.fields[size_t(changed[k])].name)).arg(k + 1);
+        for (size_t k = 0; k < changed.size(); ++k) {
+            const std::string_view f = t.fields[size_t(changed[k])].name;
+            if (t.isKeyed(f))
+                sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(f))).arg(k + 1);
+        }
+        const QString q = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(changed.size() + 1);
+        slot = guarded([&] { return &cached(q); });
     }
-    const QString q = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(changed.size() + 1);
     for (Row& r : found) {
         for (auto& a : assignments)
             r.set(a.field, a.value(r));
         guarded([&] {
-            SQLite::Statement& st = cached(q);
+            SQLite::Statement& st = *slot;
             Use use{st};
             for (size_t k = 0; k < changed.size(); ++k)
                 sql::bindValue(st, int(k) + 1, t.fields[size_t(changed[k])], r.at(changed[k]));

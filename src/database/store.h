@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<SQLite::Database> conn_;
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
     std::unordered_map<const FieldDef*, SQLite::Statement*> largest_; // statements_ of largestText
+    std::map<std::pair<const TableDef*, std::vector<int>>, SQLite::Statement*> updates_; // of assign, by fields set
     std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;

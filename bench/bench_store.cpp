@@ -31,6 +31,7 @@
 #include <iostream>
 #include <memory>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +101,7 @@ struct DataSet {
     std::vector<QString> codes, tickets;       // existing keys to seek, in random order
     std::vector<std::string> codeKeys, ticketKeys; // their sort keys
     QString midCode, midTicket;
+    QString fourLineTicket; // a ticket of four lines, so that lookups on both sizes return alike
     std::unique_ptr<Scratch> scratch;
     qint64 rows(std::string_view table) { return store->count(table); }
 };
@@ -133,6 +135,9 @@ void pickKeys(DataSet& d)
     }
     d.midCode = QStringLiteral("SP%1").arg(d.sizes.products / 2, 5, 10, QLatin1Char('0'));
     d.midTicket = ticket(lines / 2);
+    Statement four(*d.bare, QStringLiteral("SELECT 入库票号 FROM tabrkdj GROUP BY 入库票号 HAVING count(*) = 4 LIMIT 1"));
+    if (four.step())
+        d.fourLineTicket = QString::fromUtf8(four.text(0).data(), qsizetype(four.text(0).size()));
 }
 
 DataSet& prepare(const std::string& name, const bench::Sizes& sizes)
@@ -396,6 +401,7 @@ void largestBare(benchmark::State& state, DataSet& d, std::string_view table, st
 void saveStore(benchmark::State& state, DataSet& d)
 {
     Scratch& s = scratchOf(d);
+    setRows(state, s.store->count(db::tables::rkdj));
     size_t i = 0;
     for (auto _ : state) {
         const Ticket& tk = s.tickets[i++ % s.tickets.size()];
@@ -406,7 +412,6 @@ void saveStore(benchmark::State& state, DataSet& d)
         }
         tx.commit();
     }
-    setRows(state, s.store->count(db::tables::rkdj));
 }
 
 void saveBare(benchmark::State& state, DataSet& d)
@@ -424,6 +429,7 @@ void saveBare(benchmark::State& state, DataSet& d)
     Statement find(*s.bare, QStringLiteral("SELECT rowid, 库存数量 FROM tabkc WHERE %1 = ?1 AND 产品编号 = ?2").arg(keyColumn("产品编号")));
     Statement change(*s.bare, QStringLiteral("UPDATE tabkc SET 产品名称 = ?1, 库存数量 = ?2, 进价 = ?3, 库存金额 = ?4 WHERE rowid = ?5"));
     Statement begin(*s.bare, QStringLiteral("BEGIN IMMEDIATE")), commit(*s.bare, QStringLiteral("COMMIT"));
+    setRows(state, s.store->count(db::tables::rkdj));
     size_t i = 0;
     for (auto _ : state) {
         const Ticket& tk = s.tickets[i++ % s.tickets.size()];
@@ -462,7 +468,6 @@ void saveBare(benchmark::State& state, DataSet& d)
         commit.step();
         commit.reset();
     }
-    setRows(state, s.store->count(db::tables::rkdj));
 }
 
 // Steps through every row in tag order, watching resident memory: after the first rows have
@@ -686,8 +691,10 @@ std::vector<Probe> probes()
              c.setOrder("产品编号");
              c.seek(d.midCode);
          }},
-        {"\"=\" ticket number (select)",
-         [](db::Store& s, DataSet& d) { s.select(db::tables::rkdj, Condition::exact("入库票号", d.tickets[0]), db::Order::by("入库票号")); }},
+        {"\"=\" a ticket number of four lines (select)",
+         [](db::Store& s, DataSet& d) {
+             s.select(db::tables::rkdj, Condition::exact("入库票号", d.fourLineTicket), db::Order::by("入库票号"));
+         }},
         {"largest 入库票号",
          [](db::Store& s, DataSet&) { s.largestText(db::tables::rkdj, "入库票号"); }},
         {"largest 出库票号",
@@ -728,7 +735,8 @@ int main(int argc, char** argv)
     }
 
     removeStaleScratch();
-    bench::RatioReport report;
+    bench::RatioReport report(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                    : benchmark::ConsoleReporter::OO_Tabular);
     try {
         prepare("10k", bench::Sizes::full().scaled(0.01));
         if (data == "full")

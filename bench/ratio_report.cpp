@@ -50,6 +50,13 @@ std::string formatSeconds(double s)
     return fixed(s, 2) + " s";
 }
 
+void RatioReport::describe(const std::string& operation, const std::string& what)
+{
+    what_[operation] = what;
+    if (std::find(order_.begin(), order_.end(), operation) == order_.end())
+        order_.push_back(operation);
+}
+
 void RatioReport::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
@@ -85,10 +92,10 @@ void RatioReport::Finalize()
 {
     ConsoleReporter::Finalize();
     std::ostream& out = GetOutputStream();
-    out << "\nStore against bare SQLite, same run (median of " << "repetitions; ratio target <= " << fixed(ratioTarget_, 1)
-        << "):\n\n";
-    out << "| operation | what | rows | store | bare | ratio | target |\n";
-    out << "|---|---|---:|---:|---:|---:|---|\n";
+    out << "\nStore against bare SQLite in the same run (medians over repetitions; ratio target <= "
+        << fixed(ratioTarget_, 1) << "):\n\n";
+    out << "| operation | what | data | rows | store | bare | ratio | target |\n";
+    out << "|---|---|---|---:|---:|---:|---:|---|\n";
     std::ostringstream growth, memory;
     for (const std::string& op : order_) {
         auto& bySet = times_[op];
@@ -108,12 +115,12 @@ void RatioReport::Finalize()
             std::string verdict = "-";
             if (!std::isnan(ratio))
                 verdict = ratio <= ratioTarget_ ? "met" : "MISSED";
-            out << "| " << op << " | " << what_[op] << " | " << (rows > 0 ? rowsText(rows) : set) << " | "
+            out << "| " << op << " | " << what_[op] << " | " << set << " | " << (rows > 0 ? rowsText(rows) : "-") << " | "
                 << formatSeconds(store) << " | " << formatSeconds(bare) << " | "
                 << (std::isnan(ratio) ? "-" : fixed(ratio, 2)) << " | " << verdict << " |\n";
             for (auto& [impl, t] : impls)
                 if (t.rssGrowthKiB >= 0)
-                    memory << "| " << op << " | " << impl << " | " << (rows > 0 ? rowsText(rows) : set) << " | "
+                    memory << "| " << op << " | " << impl << " | " << set << " | "
                            << fixed(t.rssGrowthKiB, 0) << " KiB | "
                            << (t.rssGrowthKiB <= flatLimitKiB_ ? "flat" : "GROWS") << " |\n";
         }
@@ -134,7 +141,7 @@ void RatioReport::Finalize()
     }
     if (!memory.str().empty()) {
         out << "\nResident memory gained while walking (limit " << fixed(flatLimitKiB_, 0) << " KiB):\n\n";
-        out << "| operation | impl | rows | growth | |\n|---|---|---:|---:|---|\n" << memory.str();
+        out << "| operation | impl | data | growth | |\n|---|---|---|---:|---|\n" << memory.str();
     }
     out.flush();
 }

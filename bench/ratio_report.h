@@ -16,8 +16,10 @@ namespace bench {
 
 class RatioReport : public benchmark::ConsoleReporter {
 public:
-    // What an operation measures, shown beside it in the summary.
-    void describe(const std::string& operation, const std::string& what) { what_[operation] = what; }
+    explicit RatioReport(OutputOptions options) : ConsoleReporter(options) {}
+    // What an operation measures, shown beside it in the summary; operations are listed in the
+    // order they are first described.
+    void describe(const std::string& operation, const std::string& what);
     // Operations whose store time must not grow more than `limit` times from the smallest data set
     // to the largest.
     void holdGrowth(const std::string& operation, double limit) { growth_[operation] = limit; }
@@ -40,7 +42,7 @@ private:
     };
     // operation -> data set -> implementation -> times
     std::map<std::string, std::map<std::string, std::map<std::string, Times>>> times_;
-    std::vector<std::string> order_; // operations as first seen
+    std::vector<std::string> order_; // operations as described, then as first seen
     std::map<std::string, std::string> what_;
     std::map<std::string, double> growth_;
     std::vector<std::string> dataSets_;

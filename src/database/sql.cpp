@@ -24,9 +24,16 @@ QString quoted(std::string_view name)
     return quoted(QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
-QString qualified(const TableDef& t)
+const QString& qualified(const TableDef& t)
 {
-    return QStringLiteral("\"%1\".%2").arg(QString::fromLatin1(schema::attachName(t.container)), quoted(t.name));
+    // Once per table, as the column lists: every statement the store builds names its table.
+    static const std::map<std::string_view, QString> memo = [] {
+        std::map<std::string_view, QString> m;
+        for (auto& table : schema::tables())
+            m[table.name] = QStringLiteral("\"%1\".%2").arg(QString::fromLatin1(schema::attachName(table.container)), quoted(table.name));
+        return m;
+    }();
+    return memo.at(t.name);
 }
 
 const QString& columns(const TableDef& t)

@@ -401,7 +401,8 @@ void largestBare(benchmark::State& state, DataSet& d, std::string_view table, st
 void saveStore(benchmark::State& state, DataSet& d)
 {
     Scratch& s = scratchOf(d);
-    setRows(state, s.store->count(db::tables::rkdj));
+    // Each run starts on an empty WAL, so that neither side inherits the other's checkpoint.
+    s.store->checkpoint();
     size_t i = 0;
     for (auto _ : state) {
         const Ticket& tk = s.tickets[i++ % s.tickets.size()];
@@ -429,7 +430,7 @@ void saveBare(benchmark::State& state, DataSet& d)
     Statement find(*s.bare, QStringLiteral("SELECT rowid, 库存数量 FROM tabkc WHERE %1 = ?1 AND 产品编号 = ?2").arg(keyColumn("产品编号")));
     Statement change(*s.bare, QStringLiteral("UPDATE tabkc SET 产品名称 = ?1, 库存数量 = ?2, 进价 = ?3, 库存金额 = ?4 WHERE rowid = ?5"));
     Statement begin(*s.bare, QStringLiteral("BEGIN IMMEDIATE")), commit(*s.bare, QStringLiteral("COMMIT"));
-    setRows(state, s.store->count(db::tables::rkdj));
+    s.store->checkpoint();
     size_t i = 0;
     for (auto _ : state) {
         const Ticket& tk = s.tickets[i++ % s.tickets.size()];

@@ -535,7 +535,8 @@ void walkBare(benchmark::State& state, DataSet& d, std::string_view table, std::
 
 struct Probe {
     std::string operation;
-    std::function<void(db::Store&, DataSet&)> run;
+    // Runs the operation; what it does before rec.clear() is not shown.
+    std::function<void(db::Store&, DataSet&, bench::StatementRecorder& rec)> run;
 };
 
 // Runs each operation once on a fresh store with every statement recorded, and prints the
@@ -553,7 +554,7 @@ void printPlans(const std::vector<Probe>& probes)
             bench::StatementRecorder rec;
             auto store = db::Store::open(d->dir);
             rec.clear();
-            p.run(*store, *d);
+            p.run(*store, *d, rec);
             std::vector<bench::StatementRun> runs;
             for (auto& r : rec.runs())
                 if (!bench::isHousekeeping(r.sql))
@@ -679,33 +680,42 @@ void registerAll(bench::RatioReport& report)
 std::vector<Probe> probes()
 {
     return {
-        {"cursor next, tabrkdj by 入库票号",
-         [](db::Store& s, DataSet& d) {
+        {"cursor next, tabrkdj by 入库票号 (from the first line of a four-line ticket)",
+         [](db::Store& s, DataSet& d, bench::StatementRecorder& rec) {
              db::Cursor c(s, db::tables::rkdj);
              c.setOrder("入库票号");
-             c.seek(d.midTicket);
+             c.seek(d.fourLineTicket);
+             rec.clear();
+             c.next();
+         }},
+        {"cursor next, tabspinfo by 产品编号",
+         [](db::Store& s, DataSet& d, bench::StatementRecorder& rec) {
+             db::Cursor c(s, db::tables::spinfo);
+             c.setOrder("产品编号");
+             c.seek(d.midCode);
+             rec.clear();
              c.next();
          }},
         {"seek, tabspinfo by 产品编号",
-         [](db::Store& s, DataSet& d) {
+         [](db::Store& s, DataSet& d, bench::StatementRecorder&) {
              db::Cursor c(s, db::tables::spinfo);
              c.setOrder("产品编号");
              c.seek(d.midCode);
          }},
         {"\"=\" a ticket number of four lines (select)",
-         [](db::Store& s, DataSet& d) {
+         [](db::Store& s, DataSet& d, bench::StatementRecorder&) {
              s.select(db::tables::rkdj, Condition::exact("入库票号", d.fourLineTicket), db::Order::by("入库票号"));
          }},
         {"largest 入库票号",
-         [](db::Store& s, DataSet&) { s.largestText(db::tables::rkdj, "入库票号"); }},
+         [](db::Store& s, DataSet&, bench::StatementRecorder&) { s.largestText(db::tables::rkdj, "入库票号"); }},
         {"largest 出库票号",
-         [](db::Store& s, DataSet&) { s.largestText(db::tables::ckdj, "出库票号"); }},
+         [](db::Store& s, DataSet&, bench::StatementRecorder&) { s.largestText(db::tables::ckdj, "出库票号"); }},
         {"date range (select)",
-         [](db::Store& s, DataSet&) {
+         [](db::Store& s, DataSet&, bench::StatementRecorder&) {
              s.select(db::tables::rkdj, Condition::dateBetween("入库日期", kRangeFrom, kRangeTo), db::Order::by("入库票号"));
          }},
         {"like 产品名称 (select)",
-         [](db::Store& s, DataSet&) { s.select(db::tables::rkdj, Condition::like("产品名称", kLikeText), db::Order::by("入库票号")); }},
+         [](db::Store& s, DataSet&, bench::StatementRecorder&) { s.select(db::tables::rkdj, Condition::like("产品名称", kLikeText), db::Order::by("入库票号")); }},
     };
 }
 

@@ -3,6 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -68,8 +69,23 @@ QByteArray Collator::sortKey(std::string_view utf8) const
 
 QByteArray Collator::sortKey(const QString& s) const
 {
-    QByteArray u = s.toUtf8();
-    return sortKey(std::string_view(u.constData(), size_t(u.size())));
+    // A QString is UTF-16 already, which is what ICU works on: without surrogates (characters
+    // outside the basic plane, or broken pairs) it goes to ICU as it is, which is the same text
+    // the round trip through UTF-8 would give. Seeks and lookups make a key each.
+    const bool plain = std::none_of(s.begin(), s.end(), [](QChar c) { return c.isSurrogate(); });
+    if (!plain) {
+        QByteArray u = s.toUtf8();
+        return sortKey(std::string_view(u.constData(), size_t(u.size())));
+    }
+    const auto* u16 = reinterpret_cast<const UChar*>(s.utf16());
+    QByteArray key(64, Qt::Uninitialized);
+    int32_t need = ucol_getSortKey(coll_, u16, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (need > key.size()) {
+        key.resize(need);
+        need = ucol_getSortKey(coll_, u16, int32_t(s.size()), reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    }
+    key.truncate(need > 0 ? need - 1 : 0);
+    return key;
 }
 
 QString Collator::version()

@@ -7,13 +7,34 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <map>
 
 namespace db {
 
 struct Cursor::Statements {
-    std::map<std::string, std::unique_ptr<SQLite::Statement>> byName;
+    // One slot per kind of fetch, prepared on first use in the current order.
+    std::unique_ptr<SQLite::Statement> prepared[6];
+    void clear()
+    {
+        for (auto& s : prepared)
+            s.reset();
+    }
 };
+
+namespace {
+
+const char* const kFetches[] = {"first", "last", "next", "prev", "seek", "goto"};
+
+int slotOf(const char* which)
+{
+    for (int i = 0; i < 6; ++i)
+        if (std::strcmp(kFetches[i], which) == 0)
+            return i;
+    throw std::logic_error(std::string("no cursor fetch ") + which);
+}
+
+} // namespace
 
 Cursor::Cursor(Store& store, std::string_view table)
     : store_(&store), table_(&schema::table(table)), row_(*table_), st_(std::make_unique<Statements>())
@@ -33,15 +54,15 @@ void Cursor::setOrder(std::string_view tag)
             throw std::logic_error("no tag " + std::string(tag) + " on " + std::string(table_->name));
     }
     tag_ = tag;
-    st_->byName.clear();
+    st_->clear();
     if (state_ == State::OnRow)
         goTo(row_.rowid()); // picks up the row's key in the new order
 }
 
 bool Cursor::fetch(const char* which, bool bindKey, const QByteArray& key)
 {
-    const std::string name(which);
-    auto& slot = st_->byName[name];
+    const std::string_view name(which);
+    auto& slot = st_->prepared[slotOf(which)];
     if (!slot) {
         const QString cols = sql::columns(*table_);
         const QString tab = sql::qualified(*table_);
@@ -55,7 +76,7 @@ bool Cursor::fetch(const char* which, bool bindKey, const QByteArray& key)
                 {"prev", QStringLiteral("WHERE rowid < ?2 ORDER BY rowid DESC LIMIT 1")},
                 {"goto", QStringLiteral("WHERE rowid = ?2")},
             };
-            sqlText = QStringLiteral("SELECT %1, x'' FROM %2 ").arg(cols, tab) + stored.at(name);
+            sqlText = QStringLiteral("SELECT %1, x'' FROM %2 ").arg(cols, tab) + stored.at(std::string(name));
         } else {
             const QString k = sql::quoted(schema::sortKeyColumn(tag_));
             const std::map<std::string, QString> keyed = {
@@ -66,7 +87,7 @@ bool Cursor::fetch(const char* which, bool bindKey, const QByteArray& key)
                 {"seek", QStringLiteral("WHERE %1 >= ?1 ORDER BY %1, rowid LIMIT 1")},
                 {"goto", QStringLiteral("WHERE rowid = ?2")},
             };
-            const QString tail = keyed.at(name);
+            const QString tail = keyed.at(std::string(name));
             sqlText = QStringLiteral("SELECT %1, %2 FROM %3 ").arg(cols, k, tab) + (tail.contains(u'%') ? tail.arg(k) : tail);
         }
         translateSqliteErrors([&] { slot = std::make_unique<SQLite::Statement>(store_->connection(), sql::utf8(sqlText)); });

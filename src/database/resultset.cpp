@@ -10,6 +10,14 @@ namespace db {
 
 ReadConnection::ReadConnection(const QString& dir) : db(sql::open(dir, true, &collator)) {}
 
+SQLite::Statement& ReadConnection::cached(const QString& sqlText)
+{
+    auto& slot = bySql[sqlText];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(*db, sql::utf8(sqlText));
+    return *slot;
+}
+
 std::unique_ptr<ReadConnection> ReadPool::take()
 {
     {
@@ -37,12 +45,27 @@ void ReadPool::close()
     idle_.clear();
 }
 
-Snapshot::Snapshot(std::shared_ptr<ReadPool> pool) : pool_(std::move(pool)), conn_(pool_->take())
+namespace {
+
+void run(SQLite::Statement& st)
 {
-    conn_->db->exec("BEGIN");
+    st.reset();
+    while (st.executeStep()) {
+    }
+    st.reset();
+}
+
+} // namespace
+
+Snapshot::Snapshot(std::shared_ptr<ReadPool> pool, bool pinNow) : pool_(std::move(pool)), conn_(pool_->take())
+{
+    run(conn_->cached(QStringLiteral("BEGIN")));
+    if (!pinNow)
+        return;
     // Reading from both files starts the read on each: from here on this connection sees the
     // data as it stands now.
-    conn_->db->exec("SELECT count(*) FROM main.sqlite_master; SELECT count(*) FROM infodb.sqlite_master;");
+    run(conn_->cached(QStringLiteral("SELECT count(*) FROM main.sqlite_master")));
+    run(conn_->cached(QStringLiteral("SELECT count(*) FROM infodb.sqlite_master")));
 }
 
 Snapshot::~Snapshot()
@@ -50,7 +73,9 @@ Snapshot::~Snapshot()
     try {
         for (auto& [name, st] : conn_->byRowid)
             st->reset();
-        conn_->db->exec("COMMIT");
+        for (auto& [text, st] : conn_->bySql)
+            st->reset();
+        run(conn_->cached(QStringLiteral("COMMIT")));
         pool_->give(std::move(conn_));
     } catch (...) {
     }

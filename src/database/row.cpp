@@ -23,15 +23,17 @@ Row::Row(const TableDef& table) : table_(&table)
         values_.push_back(blankValue(f.kind));
 }
 
-Row::Row(const TableDef& table, std::vector<Value> values) : Row(table)
+Row::Row(const TableDef& table, std::vector<Value> values) : table_(&table)
 {
     if (values.size() != table.fields.size())
         throw std::logic_error("wrong number of values for " + std::string(table.name));
+    // Checked in place and then taken whole: every row read from a table comes through here.
     for (size_t i = 0; i < values.size(); ++i)
-        setAt(int(i), std::move(values[i]));
+        checkKind(int(i), values[i]);
+    values_ = std::move(values);
 }
 
-void Row::setAt(int i, Value v)
+void Row::checkKind(int i, const Value& v) const
 {
     const FieldDef& f = table_->fields.at(size_t(i));
     bool ok = (f.kind == Kind::Text && std::holds_alternative<QString>(v))
@@ -40,6 +42,11 @@ void Row::setAt(int i, Value v)
               || (f.kind == Kind::Logical && std::holds_alternative<bool>(v));
     if (!ok)
         throw std::logic_error("wrong kind of value for " + std::string(table_->name) + "." + std::string(f.name));
+}
+
+void Row::setAt(int i, Value v)
+{
+    checkKind(i, v);
     values_[size_t(i)] = std::move(v);
 }
 

@@ -35,6 +35,9 @@ public:
     void setRowid(qint64 id) { rowid_ = id; }
 
 private:
+    // Throws std::logic_error when v is not of the kind of field i.
+    void checkKind(int i, const Value& v) const;
+
     const TableDef* table_ = nullptr;
     std::vector<Value> values_;
     qint64 rowid_ = 0;

@@ -13,16 +13,22 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
 
-// A read-only connection with its own collator for the comparison functions.
+// A read-only connection with its own collator for the comparison functions. Its statements are
+// prepared once and kept with it in the pool: preparing costs more than most searches do.
 struct ReadConnection {
     explicit ReadConnection(const QString& dir);
+    // A kept statement for this SQL text; the caller resets it when done.
+    SQLite::Statement& cached(const QString& sqlText);
     Collator collator;
     std::unique_ptr<SQLite::Database> db;
+    // Declared after db, so that they are finalized before it closes.
     std::map<std::string_view, std::unique_ptr<SQLite::Statement>> byRowid;
+    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
 };
 
 // The idle read connections of one store. It outlives the store while snapshots still use it.
@@ -43,10 +49,15 @@ private:
 
 class Snapshot {
 public:
-    explicit Snapshot(std::shared_ptr<ReadPool> pool);
+    // With `pinNow` the read starts on both files at once; without, each file's read starts with
+    // the first statement that reads it (a select's own statement pins its table's file, and
+    // skipping the reads of the other saves a lock on each of them).
+    explicit Snapshot(std::shared_ptr<ReadPool> pool, bool pinNow = true);
     ~Snapshot();
 
     SQLite::Database& db() { return *conn_->db; }
+    // A statement kept on the snapshot's connection; reset it when done.
+    SQLite::Statement& statement(const QString& sqlText) { return conn_->cached(sqlText); }
     // The row with this rowid as of the snapshot (a null Row if there is none).
     Row readRow(const TableDef& t, qint64 rowid);
 

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace db::sql {
 
 QString quoted(const QString& name)
@@ -22,17 +24,33 @@ QString quoted(std::string_view name)
     return quoted(QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
-QString qualified(const TableDef& t)
+const QString& qualified(const TableDef& t)
 {
-    return QStringLiteral("\"%1\".%2").arg(QString::fromLatin1(schema::attachName(t.container)), quoted(t.name));
+    // Once per table, as the column lists: every statement the store builds names its table.
+    static const std::map<std::string_view, QString> memo = [] {
+        std::map<std::string_view, QString> m;
+        for (auto& table : schema::tables())
+            m[table.name] = QStringLiteral("\"%1\".%2").arg(QString::fromLatin1(schema::attachName(table.container)), quoted(table.name));
+        return m;
+    }();
+    return memo.at(t.name);
 }
 
-QString columns(const TableDef& t)
+const QString& columns(const TableDef& t)
 {
-    QString s = QStringLiteral("rowid");
-    for (auto& f : t.fields)
-        s += u',' + quoted(f.name);
-    return s;
+    // Built once per table: every lookup and search names the columns, and quoting them each
+    // time cost more than the lookup itself.
+    static const std::map<std::string_view, QString> memo = [] {
+        std::map<std::string_view, QString> m;
+        for (auto& table : schema::tables()) {
+            QString s = QStringLiteral("rowid");
+            for (auto& f : table.fields)
+                s += u',' + quoted(f.name);
+            m[table.name] = s;
+        }
+        return m;
+    }();
+    return memo.at(t.name);
 }
 
 QString orderBy(const TableDef& t, const Order& o, bool desc)
@@ -48,28 +66,33 @@ QString orderBy(const TableDef& t, const Order& o, bool desc)
 
 Row readRow(SQLite::Statement& st, const TableDef& t)
 {
-    Row r(t);
-    r.setRowid(st.getColumn(0).getInt64());
+    // Values are built in place and handed to the row whole: every row the store reads comes
+    // through here.
+    std::vector<Value> values;
+    values.reserve(t.fields.size());
     for (int i = 0; i < int(t.fields.size()); ++i) {
-        const FieldDef& f = t.fields[size_t(i)];
         SQLite::Column col = st.getColumn(i + 1);
-        switch (f.kind) {
+        switch (t.fields[size_t(i)].kind) {
         case Kind::Text: {
             const char* p = col.getText();
-            r.setAt(i, QString::fromUtf8(p, col.getBytes()));
+            values.emplace_back(QString::fromUtf8(p, col.getBytes()));
             break;
         }
         case Kind::Number:
-            r.setAt(i, Fixed2::fromCents(col.getInt64()));
+            values.emplace_back(Fixed2::fromCents(col.getInt64()));
             break;
-        case Kind::Date:
-            r.setAt(i, date::fromStorage(QString::fromLatin1(col.getText(), col.getBytes())));
+        case Kind::Date: {
+            const char* p = col.getText();
+            values.emplace_back(date::fromStorage(QString::fromLatin1(p, col.getBytes())));
             break;
+        }
         case Kind::Logical:
-            r.setAt(i, col.getInt64() != 0);
+            values.emplace_back(col.getInt64() != 0);
             break;
         }
     }
+    Row r(t, std::move(values));
+    r.setRowid(st.getColumn(0).getInt64());
     return r;
 }
 

@@ -21,9 +21,9 @@ namespace sql {
 QString quoted(std::string_view name);
 QString quoted(const QString& name);
 // "main"."tabkc" or "infodb"."tabbdwdy".
-QString qualified(const TableDef& t);
+const QString& qualified(const TableDef& t);
 // rowid, then every field in order.
-QString columns(const TableDef& t);
+const QString& columns(const TableDef& t);
 // ORDER BY clause for an order, stored order breaking ties.
 QString orderBy(const TableDef& t, const Order& o, bool descending = false);
 

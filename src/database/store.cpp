@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 
 namespace db {
@@ -141,11 +142,15 @@ qint64 Store::count(std::string_view table, const Condition& where)
 QString Store::largestText(std::string_view table, std::string_view field)
 {
     const TableDef& t = schema::table(table);
-    t.field(field);
+    const FieldDef& f = t.field(field);
     return guarded([&] {
-        QString q = QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
-                        .arg(sql::quoted(field), sql::qualified(t), sql::orderBy(t, Order::by(field), true));
-        SQLite::Statement& st = cached(q);
+        // Found by field, not by its text: drawing a number is a lookup of a few microseconds,
+        // and building the text cost a third of that.
+        SQLite::Statement*& slot = largest_[&f];
+        if (!slot)
+            slot = &cached(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
+                               .arg(sql::quoted(field), sql::qualified(t), sql::orderBy(t, Order::by(field), true)));
+        SQLite::Statement& st = *slot;
         Use use{st};
         if (!st.executeStep())
             return QString();
@@ -195,10 +200,13 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        auto snap = openSnapshot();
+        // The select below starts the snapshot's read on its table's file; the rows are read
+        // later from that file only.
+        auto snap = std::make_shared<Snapshot>(readers_, false);
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT rowid FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, order));
-        SQLite::Statement st(snap->db(), sql::utf8(q));
+        SQLite::Statement& st = snap->statement(q);
+        Use use{st};
         sql::bindAll(st, 1, c);
         std::vector<qint64> ids;
         while (st.executeStep())
@@ -325,13 +333,54 @@ int Store::update(std::string_view table, const Condition& where, const std::vec
 {
     Transaction tx(*this);
     std::vector<Row> found = rows(table, where);
+    assign(found, assignments);
+    tx.commit();
+    return int(found.size());
+}
+
+void Store::assign(std::vector<Row>& found, const std::vector<Assignment>& assignments)
+{
+    if (found.empty() || assignments.empty())
+        return;
+    const TableDef& t = found.front().table();
+    // Only the assigned fields are written (each once), so that an index on a field the
+    // assignments leave alone is not rewritten with every change.
+    std::vector<int> changed;
+    for (auto& a : assignments) {
+        const int i = t.indexOf(a.field);
+        if (i < 0)
+            t.field(a.field); // throws with the name
+        if (std::find(changed.begin(), changed.end(), i) == changed.end())
+            changed.push_back(i);
+    }
+    // The statement for this set of fields, found without building its text again: a stock
+    // change makes one per ticket line.
+    SQLite::Statement*& slot = updates_[{&t, changed}];
+    if (!slot) {
+        QStringList sets;
+        for (size_t k = 0; k < changed.size(); ++k)
+            sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(t.fields[size_t(changed[k])].name)).arg(k + 1);
+        for (size_t k = 0; k < changed.size(); ++k) {
+            const std::string_view f = t.fields[size_t(changed[k])].name;
+            if (t.isKeyed(f))
+                sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(f))).arg(k + 1);
+        }
+        const QString q = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(changed.size() + 1);
+        slot = guarded([&] { return &cached(q); });
+    }
     for (Row& r : found) {
         for (auto& a : assignments)
             r.set(a.field, a.value(r));
-        replace(r.rowid(), r);
+        guarded([&] {
+            SQLite::Statement& st = *slot;
+            Use use{st};
+            for (size_t k = 0; k < changed.size(); ++k)
+                sql::bindValue(st, int(k) + 1, t.fields[size_t(changed[k])], r.at(changed[k]));
+            st.bind(int(changed.size()) + 1, static_cast<int64_t>(r.rowid()));
+            st.exec();
+            ++ownWrites_;
+        });
     }
-    tx.commit();
-    return int(found.size());
 }
 
 int Store::removeMaster(std::string_view table, std::string_view keyField, const QString& key)
@@ -369,7 +418,8 @@ bool Store::applyToStock(Movement m, const Row& line)
     const Condition byCode = Condition::exact("产品编号", code);
     const std::string_view price = priceField(m);
     Transaction tx(*this);
-    if (count(tables::kc, byCode) == 0) {
+    std::vector<Row> stock = rows(tables::kc, byCode);
+    if (stock.empty()) {
         if (!addsStock(m))
             return false;
         Row r(schema::table(tables::kc));
@@ -381,7 +431,7 @@ bool Store::applyToStock(Movement m, const Row& line)
         insert(r);
     } else {
         const Fixed2 qty = addsStock(m) ? line.number("数量") : -line.number("数量");
-        update(tables::kc, byCode,
+        assign(stock,
                {{"产品名称", [&](const Row&) { return Value(line.text("产品名称")); }},
                 {"库存数量", [&](const Row& r) { return Value(r.number("库存数量") + qty); }},
                 {"进价", [&](const Row&) { return Value(line.number(price)); }},

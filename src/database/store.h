@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -134,11 +135,15 @@ public:
 private:
     friend class Transaction;
     Store(const QString& dir);
+    // Applies the assignments to rows read from one table and writes the fields they set.
+    void assign(std::vector<Row>& found, const std::vector<Assignment>& assignments);
 
     QString dir_;
     std::unique_ptr<Collator> collator_;
     std::unique_ptr<SQLite::Database> conn_;
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
+    std::unordered_map<const FieldDef*, SQLite::Statement*> largest_; // statements_ of largestText
+    std::map<std::pair<const TableDef*, std::vector<int>>, SQLite::Statement*> updates_; // of assign, by fields set
     std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;

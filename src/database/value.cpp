@@ -1,5 +1,7 @@
 #include "database/value.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 
 namespace db {
@@ -121,6 +123,17 @@ QDate fromStorage(const QString& s)
 {
     if (s.isEmpty())
         return {};
+    // Every row read carries its dates through here, and Qt's format parser costs more than the
+    // rest of the row: the form the store writes is read directly, anything else by the parser.
+    auto digit = [&](int i) { return s[i] >= u'0' && s[i] <= u'9' ? s[i].unicode() - u'0' : -1; };
+    if (s.size() == 10 && s[4] == u'-' && s[7] == u'-') {
+        const int d[] = {digit(0), digit(1), digit(2), digit(3), digit(5), digit(6), digit(8), digit(9)};
+        if (std::all_of(std::begin(d), std::end(d), [](int v) { return v >= 0; })) {
+            const QDate date(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
+            if (date.isValid())
+                return date;
+        }
+    }
     return QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
 }
 

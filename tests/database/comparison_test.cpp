@@ -182,4 +182,16 @@ TEST(ComparisonRules, StrokeCollationOrdersByStrokeCount)
     EXPECT_LT(c.sortKey(QStringLiteral("A")), c.sortKey(QStringLiteral("AB")));
 }
 
+TEST(Collation, KeysOfATextAreTheSameFromUtf16AndFromUtf8)
+{
+    // The stored keys are made from UTF-8 inside SQLite, the keys sought with from QString.
+    db::Collator c;
+    const QStringList texts = {"", " ", "A", "SP00001", "2003-07-17rkd0001", "左前刹车片（原厂）", "广州市恒通汽配有限公司 ",
+                               QString(300, u'件') + "X", QString::fromUtf8("𠀀𠀁a"), QString(QChar(0xD800)) + "A"};
+    for (const QString& t : texts) {
+        const QByteArray u = t.toUtf8();
+        EXPECT_EQ(c.sortKey(t), c.sortKey(std::string_view(u.constData(), size_t(u.size())))) << t.toStdString();
+    }
+}
+
 } // namespace

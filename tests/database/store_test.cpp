@@ -1,5 +1,6 @@
 // The store's operations: writes, widths, removals, updates, the stock rule and result sets.
 
+#include "database/cursor.h"
 #include "database/password.h"
 #include "database/resultset.h"
 #include "database/store.h"
@@ -195,6 +196,34 @@ TEST(Store, UpdateAppliesAssignmentsLeftToRight)
     db::Row r = stockOf(s, "SP00001");
     EXPECT_EQ(r.number("库存数量"), n("14"));
     EXPECT_EQ(r.number("库存金额"), n("84.00")); // from the new quantity and the new price
+}
+
+TEST(Store, UpdateOfAKeyedFieldKeepsItsOrderAndLeavesTheOtherFields)
+{
+    TempData d;
+    db::Store& s = d.store();
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00001")}, {"产品名称", QStringLiteral("甲")},
+                                       {"零件号", QStringLiteral("X1")}, {"进价", n("5.00")}});
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00002")}, {"产品名称", QStringLiteral("乙")}});
+    // The same field twice: the second assignment sees the first.
+    int changed = s.update(db::tables::spinfo, Condition::exact("产品编号", "SP00001"),
+                           {{"产品编号", [](const db::Row&) { return Value(QStringLiteral("SP00003")); }},
+                            {"产品名称", [](const db::Row& r) { return Value(r.text("产品名称") + "改"); }},
+                            {"产品名称", [](const db::Row& r) { return Value(r.text("产品名称") + "再"); }}});
+    EXPECT_EQ(changed, 1);
+    EXPECT_FALSE(s.findFirst(db::tables::spinfo, Condition::exact("产品编号", "SP00001")));
+    auto r = s.findFirst(db::tables::spinfo, Condition::exact("产品编号", "SP00003"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->text("产品名称"), "甲改再");
+    EXPECT_EQ(r->text("零件号"), "X1");
+    EXPECT_EQ(r->number("进价"), n("5.00"));
+    // The kept order follows the new code.
+    db::Cursor c(s, db::tables::spinfo);
+    c.setOrder("产品编号");
+    ASSERT_TRUE(c.seek("SP00003"));
+    ASSERT_TRUE(c.previous());
+    EXPECT_EQ(c.current().text("产品编号"), "SP00002");
+    EXPECT_EQ(s.largestText(db::tables::spinfo, "产品编号"), "SP00003");
 }
 
 struct StockCase {

@@ -63,3 +63,18 @@ TEST(DateStorage, RoundTripsAndTheEmptyDate)
     EXPECT_EQ(db::date::fromStorage("2003-07-17"), QDate(2003, 7, 17));
     EXPECT_FALSE(db::date::fromStorage("").isValid());
 }
+
+TEST(DateStorage, ReadsEveryTextAsQtsParserDoes)
+{
+    // The stored form is read without Qt's parser; any text must still give what the parser gives.
+    const char* texts[] = {"2003-07-17", "2003-01-02", "2003-12-11", "1999-10-09", "2024-02-29", "2023-02-29", "2003-13-01", "2003-00-10", "2003-07-00",
+                           "2003-07-32", "0000-01-01", "0001-01-01", "9999-12-31", "1752-09-10", "2003-7-17",
+                           "2003/07/17", "2003-07-17 ", " 2003-07-17", "20030717", "2003-07-1x", "abcd-ef-gh"};
+    for (const char* t : texts) {
+        const QString s = QString::fromLatin1(t);
+        EXPECT_EQ(db::date::fromStorage(s), QDate::fromString(s, QStringLiteral("yyyy-MM-dd"))) << t;
+    }
+    EXPECT_EQ(db::date::fromStorage(QStringLiteral("２００３-07-17")),
+              QDate::fromString(QStringLiteral("２００３-07-17"), QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(db::date::fromStorage("2024-02-29"), QDate(2024, 2, 29));
+}

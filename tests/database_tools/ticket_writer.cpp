@@ -7,9 +7,27 @@
 #include "database/store.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <cstdio>
 #include <random>
+
+// The number after the greatest one. After 9999 the sequence goes on on the next day, so that
+// numbers stay four-digit, distinct and in order however many tickets the runs save.
+QString nextNumber(const QString& greatest, const QString& letters)
+{
+    QDate day(2003, 7, 17);
+    int seq = 1;
+    if (!greatest.isEmpty()) {
+        day = QDate::fromString(greatest.left(10), QStringLiteral("yyyy-MM-dd"));
+        seq = greatest.mid(10 + letters.size()).toInt() + 1;
+        if (seq > 9999) {
+            day = day.addDays(1);
+            seq = 1;
+        }
+    }
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + letters + QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
+}
 
 int main(int argc, char** argv)
 {
@@ -28,9 +46,7 @@ int main(int argc, char** argv)
         const int lines = 1 + int(rng() % 6);
         try {
             db::Transaction tx(*store);
-            const QString greatest = store->largestText(reg, numberField);
-            const int seq = greatest.isEmpty() ? 1 : greatest.mid(13).toInt() + 1;
-            const QString number = QStringLiteral("2003-07-17") + letters + QStringLiteral("%1").arg(seq, 4, 10, QLatin1Char('0'));
+            const QString number = nextNumber(store->largestText(reg, numberField), letters);
             bool whole = true;
             for (int i = 0; i < lines && whole; ++i) {
                 db::Row line(db::schema::table(reg));

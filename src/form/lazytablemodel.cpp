@@ -20,10 +20,19 @@ void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Ord
     dropBlocks();
     store_ = &store;
     result_ = db::ResultSet();
-    window_.emplace(store, table, order);
-    table_ = &window_->table();
-    stamp_ = store.changeStamp();
-    count_ = int(window_->count());
+    try {
+        window_.emplace(store, table, order);
+        table_ = &window_->table();
+        stamp_ = store.changeStamp();
+        count_ = int(window_->count());
+    } catch (...) {
+        // The view must never be left inside an unfinished reset: it shows an empty list and
+        // the caller reports the error.
+        window_.reset();
+        count_ = 0;
+        endResetModel();
+        throw;
+    }
     endResetModel();
     refreshTimer_.start();
 }

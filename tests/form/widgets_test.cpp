@@ -8,9 +8,12 @@
 #include "support/tempdir.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using testing_support::TempData;
 
@@ -139,6 +142,27 @@ TEST(Grid, ShowsALiveTableAndFollowsItsChanges)
     data.store().empty(db::tables::jsfs);
     EXPECT_EQ(grid.rows()->rowCount(), 1);
     EXPECT_EQ(grid.rows()->index(0, 0).data().toString(), "现金");
+}
+
+TEST(Grid, ATableThatCannotBeReadLeavesTheListEmptyAndUsable)
+{
+    TempData data;
+    // Another program has damaged the file behind the open store: the table is gone.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((data.dir() + "/partsdb.db").toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE tabjsfs", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+
+    form::Grid grid;
+    QSignalSpy began(grid.rows(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy ended(grid.rows(), &QAbstractItemModel::modelReset);
+    EXPECT_THROW(grid.rows()->showTable(data.store(), db::tables::jsfs), std::exception);
+    EXPECT_EQ(began.count(), ended.count());
+    EXPECT_EQ(grid.rows()->rowCount(), 0);
+    grid.rows()->showTable(data.store(), db::tables::yginfo);
+    EXPECT_EQ(began.count(), ended.count());
+    EXPECT_EQ(grid.rows()->rowCount(), 0);
+    EXPECT_EQ(grid.rows()->headerData(0, Qt::Horizontal).toString(), "员工编号");
 }
 
 TEST(Grid, ShowsNumbersWithTwoDecimalsAndDatesInTheApplicationFormat)

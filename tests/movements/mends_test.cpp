@@ -9,6 +9,7 @@
 #include "form/tablecombo.h"
 
 #include <QApplication>
+#include <SQLiteCpp/Database.h>
 #include <QLineEdit>
 #include <QTest>
 
@@ -143,6 +144,41 @@ TEST_F(Mends, ASaveThatCannotGetTheWriteLockSaysSoAndWritesNothing)
         store().empty(db::tables::kc);
         setStock("SP00001", "10", "5.00");
     }
+}
+
+TEST_F(Mends, ASaveOnAFullDiskSaysSoAndWritesNothing)
+{
+    Screen s(store(), rukudj());
+    s.click("cadd");
+    s.line("SP00001", "2");
+    const auto& k = s->kind();
+    // A long ticket, so that its register rows need room the file cannot get.
+    for (int i = 0; i < 6; ++i)
+        store().appendAll(k.stagingTable, k.stagingTable);
+    ASSERT_EQ(staged(k), 64);
+    auto& conn = store().connection();
+    const int pages = conn.execAndGet("PRAGMA main.page_count").getInt();
+    conn.exec("PRAGMA main.max_page_count = " + std::to_string(pages)); // the disk is full
+    boxes.clear();
+    boxes.yes();
+    s.click("csave");
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.shown().at(1).kind, msgbox::Kind::Stop);
+    EXPECT_EQ(boxes.shown().at(1).title, "操作失败！");
+    EXPECT_TRUE(boxes.shown().at(1).text.startsWith(QStringLiteral("磁盘已满"))) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.shown().at(1).text.contains(QStringLiteral("暂存的商品仍然保留")));
+    EXPECT_EQ(saved(k), 0);
+    EXPECT_EQ(staged(k), 64);
+    EXPECT_FALSE(stock("SP00001").has_value());
+    EXPECT_TRUE(s->ticketOpen());
+    // With room again, the same ticket saves whole.
+    conn.exec("PRAGMA main.max_page_count = 1073741823");
+    boxes.yes();
+    s.click("csave");
+    EXPECT_EQ(boxes.last(), W("操作成功！", "数据保存完毕！"));
+    EXPECT_EQ(saved(k), 64);
+    EXPECT_EQ(staged(k), 0);
+    EXPECT_EQ(stock("SP00001")->number("库存数量"), num("128"));
 }
 
 TEST_F(Mends, TwoScreensThatDrewTheSameNumberSaveUnderTwoNumbers)

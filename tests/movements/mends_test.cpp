@@ -29,6 +29,19 @@ protected:
         Fixture::SetUp();
         addGoods();
     }
+    // Save answered Yes, and the write refused: the second box is the stop box with the reason
+    // and the promise that the staged lines are kept.
+    void saveFails(Screen& s, const QString& reason)
+    {
+        boxes.clear();
+        boxes.yes();
+        s.click("csave");
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_EQ(boxes.shown().at(1).kind, msgbox::Kind::Stop);
+        EXPECT_EQ(boxes.shown().at(1).title, "操作失败！");
+        EXPECT_TRUE(boxes.shown().at(1).text.startsWith(reason)) << boxes.last().toStdString();
+        EXPECT_TRUE(boxes.shown().at(1).text.contains(QStringLiteral("暂存的商品仍然保留")));
+    }
 };
 
 TEST_F(Mends, StockChangedWhileTheQuestionsWereOpenWritesNothingAndKeepsTheLines)
@@ -122,14 +135,7 @@ TEST_F(Mends, ASaveThatCannotGetTheWriteLockSaysSoAndWritesNothing)
         {
             auto other = db::Store::open(data.dir());
             db::Transaction held(*other); // another running copy in the middle of a write
-            boxes.clear();
-            boxes.yes();
-            s.click("csave");
-            ASSERT_EQ(boxes.count(), 2);
-            EXPECT_EQ(boxes.shown().at(1).kind, msgbox::Kind::Stop);
-            EXPECT_EQ(boxes.shown().at(1).title, "操作失败！");
-            EXPECT_TRUE(boxes.shown().at(1).text.startsWith(QStringLiteral("数据正被另一个程序写入"))) << boxes.last().toStdString();
-            EXPECT_TRUE(boxes.shown().at(1).text.contains(QStringLiteral("暂存的商品仍然保留")));
+            saveFails(s, QStringLiteral("数据正被另一个程序写入"));
         }
         store().setLockWait(db::Store::kLockWaitMs);
         EXPECT_EQ(saved(s->kind()), 0);
@@ -159,14 +165,7 @@ TEST_F(Mends, ASaveOnAFullDiskSaysSoAndWritesNothing)
     auto& conn = store().connection();
     const int pages = conn.execAndGet("PRAGMA main.page_count").getInt();
     conn.exec("PRAGMA main.max_page_count = " + std::to_string(pages)); // the disk is full
-    boxes.clear();
-    boxes.yes();
-    s.click("csave");
-    ASSERT_EQ(boxes.count(), 2);
-    EXPECT_EQ(boxes.shown().at(1).kind, msgbox::Kind::Stop);
-    EXPECT_EQ(boxes.shown().at(1).title, "操作失败！");
-    EXPECT_TRUE(boxes.shown().at(1).text.startsWith(QStringLiteral("磁盘已满"))) << boxes.last().toStdString();
-    EXPECT_TRUE(boxes.shown().at(1).text.contains(QStringLiteral("暂存的商品仍然保留")));
+    saveFails(s, QStringLiteral("磁盘已满"));
     EXPECT_EQ(saved(k), 0);
     EXPECT_EQ(staged(k), 64);
     EXPECT_FALSE(stock("SP00001").has_value());

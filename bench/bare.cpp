@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <QDate>
+
 #include <stdexcept>
 
 namespace bench::bare {
@@ -104,11 +106,32 @@ std::uint64_t readRow(const Statement& st, const db::TableDef& t, int first)
 {
     std::uint64_t sum = std::uint64_t(st.integer(first));
     for (int i = 0; i < int(t.fields.size()); ++i) {
-        const db::Kind k = t.fields[size_t(i)].kind;
-        if (k == db::Kind::Number || k == db::Kind::Logical)
-            sum += std::uint64_t(st.integer(first + 1 + i));
-        else
-            sum += st.text(first + 1 + i).size();
+        const int col = first + 1 + i;
+        switch (t.fields[size_t(i)].kind) {
+        case db::Kind::Number:
+        case db::Kind::Logical:
+            sum += std::uint64_t(st.integer(col));
+            break;
+        case db::Kind::Text: {
+            const std::string_view b = st.text(col);
+            sum += std::uint64_t(QString::fromUtf8(b.data(), qsizetype(b.size())).size());
+            break;
+        }
+        case db::Kind::Date: {
+            // yyyy-MM-dd, or empty
+            const std::string_view b = st.text(col);
+            if (b.size() == 10) {
+                auto n = [&](size_t at, size_t len) {
+                    int v = 0;
+                    for (size_t k = at; k < at + len; ++k)
+                        v = v * 10 + (b[k] - '0');
+                    return v;
+                };
+                sum += std::uint64_t(QDate(n(0, 4), n(5, 2), n(8, 2)).toJulianDay());
+            }
+            break;
+        }
+        }
     }
     return sum;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Bare SQLite for the comparisons: a connection and statements through the C interface, each
-// statement prepared once, columns read as the engine hands them over (text as UTF-8 bytes,
-// numbers as integers), with no layer in between.
+// statement prepared once, with no layer in between. A row read is turned into the values the
+// program works with (texts as QString, dates as QDate, numbers as integers), the least any
+// caller of the engine does with what it finds.
 
 #include "database/schema.h"
 
@@ -54,8 +55,8 @@ private:
 
 // rowid, then every field of the table, as the store's statements list them.
 QString columns(const db::TableDef& t);
-// Reads the columns of a row made with columns() (starting at `first`), folding them into a sum so
-// that none of the reads can be left out.
+// Reads the columns of a row made with columns() (starting at `first`) and makes each one's value,
+// folding them into a sum so that none of it can be left out.
 std::uint64_t readRow(const Statement& st, const db::TableDef& t, int first = 0);
 
 // The table and column names as SQL identifiers.

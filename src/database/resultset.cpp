@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace db {
 
 ReadConnection::ReadConnection(const QString& dir) : db(sql::open(dir, true, &collator)) {}
@@ -81,20 +83,68 @@ Snapshot::~Snapshot()
     }
 }
 
-Row Snapshot::readRow(const TableDef& t, qint64 rowid)
+namespace {
+
+// Rows are read by rowid in batches of one of these sizes, each a statement kept on the
+// connection; the places a batch does not need are given no rowid.
+constexpr int kBatchSizes[] = {1, 8, 32, 128};
+
+// Resets a statement when a read ends, so that no read stays open on the connection.
+struct ResetAfter {
+    sql::RawStatement& st;
+    ~ResetAfter() { st.reset(); }
+};
+
+} // namespace
+
+std::vector<Row> Snapshot::readRows(const TableDef& t, const qint64* rowids, size_t n)
 {
-    auto& st = conn_->byRowid[t.name];
-    Row out;
+    std::vector<Row> out(n);
     translateSqliteErrors([&] {
-        if (!st)
-            st = std::make_unique<SQLite::Statement>(
-                *conn_->db, sql::utf8(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t))));
-        st->bind(1, static_cast<int64_t>(rowid));
-        if (st->executeStep())
-            out = sql::readRow(*st, t);
-        st->reset();
+        for (size_t done = 0; done < n;) {
+            const size_t left = n - done;
+            size_t b = 0;
+            while (b + 1 < std::size(kBatchSizes) && size_t(kBatchSizes[b]) < left)
+                ++b;
+            const int size = kBatchSizes[b];
+            const size_t take = std::min(left, size_t(size));
+            auto& st = conn_->byRowid[{t.name, size}];
+            if (!st) {
+                // One direct lookup per rowid, in one statement.
+                const QString one = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t));
+                QStringList arms;
+                for (int i = 0; i < size; ++i)
+                    arms << one;
+                st = std::make_unique<sql::RawStatement>(conn_->db->getHandle(), arms.join(QStringLiteral(" UNION ALL ")));
+            }
+            sqlite3_stmt* h = st->get();
+            // Where each rowid goes in the output, looked up as the rows come back.
+            std::vector<std::pair<qint64, size_t>> place(take);
+            for (size_t i = 0; i < take; ++i)
+                place[i] = {rowids[done + i], done + i};
+            std::sort(place.begin(), place.end());
+            for (int i = 0; i < size; ++i) {
+                if (size_t(i) < take)
+                    sqlite3_bind_int64(h, i + 1, rowids[done + size_t(i)]);
+                else
+                    sqlite3_bind_null(h, i + 1); // finds nothing
+            }
+            ResetAfter reset{*st};
+            while (st->step()) {
+                const qint64 id = sqlite3_column_int64(h, 0);
+                auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));
+                if (at != place.end() && at->first == id)
+                    out[at->second] = sql::readRow(h, t);
+            }
+            done += take;
+        }
     });
     return out;
+}
+
+Row Snapshot::readRow(const TableDef& t, qint64 rowid)
+{
+    return std::move(readRows(t, &rowid, 1).front());
 }
 
 ResultSet::ResultSet() = default;
@@ -125,10 +175,10 @@ Row ResultSet::rowAt(int index) const
 
 std::vector<Row> ResultSet::rowsAt(int first, int n) const
 {
-    std::vector<Row> out;
-    for (int i = std::max(0, first); i < std::min(count(), first + n); ++i)
-        out.push_back(rowAt(i));
-    return out;
+    const int from = std::max(0, first), to = std::min(count(), first + n);
+    if (!snap_ || from >= to)
+        return {};
+    return snap_->readRows(*table_, rowids_->data() + from, size_t(to - from));
 }
 
 void ResultSet::setPosition(int index)

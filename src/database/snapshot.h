@@ -5,6 +5,7 @@
 
 #include "database/collation.h"
 #include "database/row.h"
+#include "database/sql.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -27,7 +28,7 @@ struct ReadConnection {
     Collator collator;
     std::unique_ptr<SQLite::Database> db;
     // Declared after db, so that they are finalized before it closes.
-    std::map<std::string_view, std::unique_ptr<SQLite::Statement>> byRowid;
+    std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
 };
 
@@ -60,6 +61,9 @@ public:
     SQLite::Statement& statement(const QString& sqlText) { return conn_->cached(sqlText); }
     // The row with this rowid as of the snapshot (a null Row if there is none).
     Row readRow(const TableDef& t, qint64 rowid);
+    // The rows with these rowids, in their order, read a batch at a time (a null Row where
+    // there is none).
+    std::vector<Row> readRows(const TableDef& t, const qint64* rowids, size_t n);
 
 private:
     std::shared_ptr<ReadPool> pool_;

@@ -64,36 +64,93 @@ QString orderBy(const TableDef& t, const Order& o, bool desc)
     return QStringLiteral(" ORDER BY %1 COLLATE stroke%2, rowid%2").arg(quoted(o.field), dir);
 }
 
-Row readRow(SQLite::Statement& st, const TableDef& t)
+RawStatement::RawStatement(sqlite3* db, const QString& sqlText) : db_(db)
 {
-    // Values are built in place and handed to the row whole: every row the store reads comes
-    // through here.
+    const QByteArray text = sqlText.toUtf8();
+    const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
+    if (rc != SQLITE_OK)
+        throw SQLite::Exception(db_, rc);
+}
+
+RawStatement::~RawStatement()
+{
+    sqlite3_finalize(st_);
+}
+
+bool RawStatement::step()
+{
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw SQLite::Exception(db_, rc);
+}
+
+void RawStatement::reset() noexcept
+{
+    sqlite3_reset(st_);
+}
+
+namespace {
+
+// Every row the store reads comes through here: the columns are taken as the engine holds them
+// (UTF-8 texts, integers) and the values built in place and handed to the row whole.
+template <class Text, class Integer>
+Row buildRow(const TableDef& t, Text text, Integer integer)
+{
     std::vector<Value> values;
     values.reserve(t.fields.size());
     for (int i = 0; i < int(t.fields.size()); ++i) {
-        SQLite::Column col = st.getColumn(i + 1);
+        const int col = i + 1;
         switch (t.fields[size_t(i)].kind) {
         case Kind::Text: {
-            const char* p = col.getText();
-            values.emplace_back(QString::fromUtf8(p, col.getBytes()));
+            const auto [p, n] = text(col);
+            values.emplace_back(QString::fromUtf8(p, n));
             break;
         }
         case Kind::Number:
-            values.emplace_back(Fixed2::fromCents(col.getInt64()));
+            values.emplace_back(Fixed2::fromCents(integer(col)));
             break;
         case Kind::Date: {
-            const char* p = col.getText();
-            values.emplace_back(date::fromStorage(QString::fromLatin1(p, col.getBytes())));
+            const auto [p, n] = text(col);
+            values.emplace_back(date::fromStorage(p, n));
             break;
         }
         case Kind::Logical:
-            values.emplace_back(col.getInt64() != 0);
+            values.emplace_back(integer(col) != 0);
             break;
         }
     }
     Row r(t, std::move(values));
-    r.setRowid(st.getColumn(0).getInt64());
+    r.setRowid(integer(0));
     return r;
+}
+
+} // namespace
+
+Row readRow(SQLite::Statement& st, const TableDef& t)
+{
+    return buildRow(
+        t,
+        [&](int col) {
+            SQLite::Column c = st.getColumn(col);
+            const char* p = c.getText();
+            return std::pair<const char*, int>(p, c.getBytes());
+        },
+        [&](int col) { return std::int64_t(st.getColumn(col).getInt64()); });
+}
+
+Row readRow(sqlite3_stmt* st, const TableDef& t)
+{
+    return buildRow(
+        t,
+        [&](int col) {
+            // The text first: asking for it settles the form whose length is then asked for.
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            return std::pair<const char*, int>(p ? p : "", p ? sqlite3_column_bytes(st, col) : 0);
+        },
+        [&](int col) { return std::int64_t(sqlite3_column_int64(st, col)); });
 }
 
 void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v)
@@ -143,7 +200,9 @@ std::unique_ptr<SQLite::Database> open(const QString& dir, bool readOnly, const 
 {
     const QString parts = QDir(dir).filePath(schema::fileName(Container::Parts));
     const QString info = QDir(dir).filePath(schema::fileName(Container::Info));
-    int flags = readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+    // A connection is used by one thread at a time (a store by its own thread, a read connection
+    // by the snapshot that took it from the pool), so the engine's per-call locking is not needed.
+    int flags = (readOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
     auto db = std::make_unique<SQLite::Database>(utf8(parts), flags, Store::kLockWaitMs);
     sqlite3* h = db->getHandle();
     compare::registerOn(h, c);

@@ -11,6 +11,9 @@
 
 #include <memory>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace db {
 
 struct Order;
@@ -29,8 +32,26 @@ QString orderBy(const TableDef& t, const Order& o, bool descending = false);
 
 inline std::string utf8(const QString& s) { return s.toStdString(); }
 
+// A statement on the engine's own interface, for reads that run for every row shown. Errors are
+// thrown as SQLite::Exception, like those of the statements above.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const QString& sqlText);
+    ~RawStatement();
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    sqlite3_stmt* get() const { return st_; }
+    bool step(); // true on a row, false when done
+    void reset() noexcept;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
 // Reads rowid and the fields from a row of a statement made with columns().
 Row readRow(SQLite::Statement& st, const TableDef& t);
+Row readRow(sqlite3_stmt* st, const TableDef& t);
 
 // Binds a field value as the store writes it: text cut to width without trailing blanks (or
 // refused with Error TooLong for a field that must fit), numbers as hundredths, dates as

@@ -119,22 +119,43 @@ QString toStorage(const QDate& d)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
+namespace {
+
+// Every row read carries its dates through here, and Qt's format parser costs more than the rest
+// of the row: the form the store writes is read directly, anything else goes to the parser.
+template <class At>
+QDate storedForm(int n, At at)
+{
+    if (n != 10 || at(4) != '-' || at(7) != '-')
+        return {};
+    int d[8];
+    const int place[] = {0, 1, 2, 3, 5, 6, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        d[i] = int(at(place[i])) - '0';
+        if (d[i] < 0 || d[i] > 9)
+            return {};
+    }
+    return QDate(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
+}
+
+} // namespace
+
 QDate fromStorage(const QString& s)
 {
     if (s.isEmpty())
         return {};
-    // Every row read carries its dates through here, and Qt's format parser costs more than the
-    // rest of the row: the form the store writes is read directly, anything else by the parser.
-    auto digit = [&](int i) { return s[i] >= u'0' && s[i] <= u'9' ? s[i].unicode() - u'0' : -1; };
-    if (s.size() == 10 && s[4] == u'-' && s[7] == u'-') {
-        const int d[] = {digit(0), digit(1), digit(2), digit(3), digit(5), digit(6), digit(8), digit(9)};
-        if (std::all_of(std::begin(d), std::end(d), [](int v) { return v >= 0; })) {
-            const QDate date(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
-            if (date.isValid())
-                return date;
-        }
-    }
+    if (QDate d = storedForm(int(s.size()), [&](int i) { return s[i].unicode(); }); d.isValid())
+        return d;
     return QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate fromStorage(const char* p, int n)
+{
+    if (n <= 0)
+        return {};
+    if (QDate d = storedForm(n, [&](int i) { return char16_t(static_cast<unsigned char>(p[i])); }); d.isValid())
+        return d;
+    return QDate::fromString(QString::fromUtf8(p, n), QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace date

@@ -61,6 +61,7 @@ namespace date {
 // Dates as they are stored: "YYYY-MM-DD", or "" for the empty date.
 QString toStorage(const QDate& d);
 QDate fromStorage(const QString& s);
+QDate fromStorage(const char* utf8, int bytes); // the stored text as the engine hands it over
 } // namespace date
 
 } // namespace db

@@ -377,4 +377,31 @@ TEST(ResultSet, SortsTextInStrokeOrderWithTiesInStoredOrder)
     EXPECT_EQ(codes, QStringList({"4", "2", "1", "3"}));
 }
 
+TEST(ResultSet, PagesOfRowsComeInTheSetsOrderWhateverTheirPlaceInTheTable)
+{
+    TempData d;
+    db::Store& s = d.store();
+    {
+        // Stored in the reverse of the code order, so that the set's order is not the table's.
+        db::Transaction tx(s);
+        for (int i = 300; i >= 1; --i)
+            s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0'))},
+                                                {"进价", Value(Fixed2::fromCents(i))}});
+        tx.commit();
+    }
+    db::ResultSet rs = s.select(db::tables::spinfo, Condition(), db::Order::by("产品编号"));
+    ASSERT_EQ(rs.count(), 300);
+    // Pages of every size around the reads' batches, at the start, the middle and the end.
+    for (auto [first, n] : {std::pair{0, 1}, {3, 7}, {10, 8}, {20, 9}, {40, 33}, {1, 128}, {100, 200}, {290, 50}}) {
+        const std::vector<db::Row> page = rs.rowsAt(first, n);
+        ASSERT_EQ(int(page.size()), std::min(n, 300 - first)) << first << "+" << n;
+        for (int k = 0; k < int(page.size()); ++k) {
+            EXPECT_EQ(page[size_t(k)].text("产品编号"), QStringLiteral("SP%1").arg(first + k + 1, 5, 10, QChar(u'0')));
+            EXPECT_EQ(page[size_t(k)].number("进价").cents(), first + k + 1);
+        }
+    }
+    EXPECT_TRUE(rs.rowsAt(300, 5).empty());
+    EXPECT_EQ(rs.rowAt(299).text("产品编号"), "SP00300");
+}
+
 } // namespace

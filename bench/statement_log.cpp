@@ -69,7 +69,8 @@ bool isHousekeeping(const QString& sql)
 {
     const QString s = sql.trimmed().toUpper();
     return s.startsWith(QLatin1String("BEGIN")) || s.startsWith(QLatin1String("COMMIT")) || s.startsWith(QLatin1String("ROLLBACK"))
-           || s.startsWith(QLatin1String("ATTACH")) || s.contains(QLatin1String("SQLITE_MASTER")) || s.startsWith(QLatin1String("PRAGMA"));
+           || s.startsWith(QLatin1String("ATTACH")) || s.contains(QLatin1String("SQLITE_MASTER")) || s.startsWith(QLatin1String("PRAGMA"))
+           || s.startsWith(QLatin1String("EXPLAIN")); // the store asking once how a query is planned
 }
 
 } // namespace bench

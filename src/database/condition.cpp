@@ -5,6 +5,8 @@
 #include "database/row.h"
 #include "database/schema.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -74,6 +76,12 @@ Condition Condition::operator&&(const Condition& other) const
     return c;
 }
 
+bool Condition::fixes(std::string_view field) const
+{
+    return !field.empty()
+           && std::any_of(terms_.begin(), terms_.end(), [&](const Term& t) { return t.rule == Rule::Exact && t.field == field; });
+}
+
 Condition::Sql Condition::toSql(const TableDef& table, const Collator& coll) const
 {
     Sql out;
@@ -81,19 +89,22 @@ Condition::Sql Condition::toSql(const TableDef& table, const Collator& coll) con
     for (const Term& t : terms_) {
         const FieldDef& f = table.field(t.field);
         const QString col = q(f.name);
-        const QByteArray text = t.text.toUtf8();
+        const QByteArray text = t.rule == Rule::Exact ? QByteArray() : t.text.toUtf8();
         const QString w = QString::number(f.width);
         switch (t.rule) {
         case Rule::Exact: {
-            QByteArray trimmed = rtrimBlanks(t.text).toUtf8();
-            if (table.isKeyed(f.name)) {
+            const QString trimmed = rtrimBlanks(t.text);
+            const bool plainIndexed =
+                std::find(table.plainIndexes.begin(), table.plainIndexes.end(), f.name) != table.plainIndexes.end();
+            if (table.isKeyed(f.name) && !plainIndexed) {
                 // Equal texts have equal sort keys: the keyed index finds the candidates.
                 parts << QStringLiteral("(%1 = ? AND %2 = ?)").arg(q(schema::sortKeyColumn(f.name)), col);
-                out.binds.push_back(std::pair<QByteArray, bool>(coll.sortKey(rtrimBlanks(t.text)), true));
+                out.binds.push_back(std::pair<QByteArray, bool>(coll.sortKey(trimmed), true));
             } else {
-                parts << QStringLiteral("%1 = ?").arg(col);
+                // The field's own index finds it.
+                parts << col + QStringLiteral(" = ?");
             }
-            out.binds.push_back(trimmed);
+            out.binds.push_back(trimmed.toUtf8());
             break;
         }
         case Rule::PlainEqual: {

@@ -51,6 +51,8 @@ public:
     Condition operator&&(const Condition& other) const;
 
     bool isAll() const { return terms_.empty(); }
+    // Every row it finds holds one and the same text in this field (an exact term on it).
+    bool fixes(std::string_view field) const;
 
     // The SQL form: an expression over the table's columns and the values it binds, in order.
     using Bound = std::variant<QByteArray /*text, UTF-8*/, std::int64_t, std::pair<QByteArray, bool> /*blob*/>;

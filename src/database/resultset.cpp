@@ -20,6 +20,22 @@ SQLite::Statement& ReadConnection::cached(const QString& sqlText)
     return *slot;
 }
 
+sql::RawStatement& ReadConnection::raw(const QString& sqlText)
+{
+    auto& slot = rawBySql[sqlText];
+    if (!slot)
+        slot = std::make_unique<sql::RawStatement>(db->getHandle(), sqlText);
+    return *slot;
+}
+
+bool ReadConnection::sorts(const QString& sqlText)
+{
+    auto found = sortsBySql.find(sqlText);
+    if (found == sortsBySql.end())
+        found = sortsBySql.emplace(sqlText, sql::planSorts(*db, sqlText)).first;
+    return found->second;
+}
+
 std::unique_ptr<ReadConnection> ReadPool::take()
 {
     {
@@ -77,6 +93,8 @@ Snapshot::~Snapshot()
             st->reset();
         for (auto& [text, st] : conn_->bySql)
             st->reset();
+        for (auto& [text, st] : conn_->rawBySql)
+            st->release();
         run(conn_->cached(QStringLiteral("COMMIT")));
         pool_->give(std::move(conn_));
     } catch (...) {
@@ -87,7 +105,7 @@ namespace {
 
 // Rows are read by rowid in batches of one of these sizes, each a statement kept on the
 // connection; the places a batch does not need are given no rowid.
-constexpr int kBatchSizes[] = {1, 8, 32, 128};
+constexpr int kBatchSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 64, 128};
 
 // Resets a statement when a read ends, so that no read stays open on the connection.
 struct ResetAfter {
@@ -149,8 +167,9 @@ Row Snapshot::readRow(const TableDef& t, qint64 rowid)
 
 ResultSet::ResultSet() = default;
 
-ResultSet::ResultSet(std::shared_ptr<Snapshot> snap, const TableDef& table, std::vector<qint64> rowids)
-    : snap_(std::move(snap)), table_(&table), rowids_(std::make_shared<const std::vector<qint64>>(std::move(rowids)))
+ResultSet::ResultSet(std::shared_ptr<Snapshot> snap, const TableDef& table, std::vector<qint64> rowids, std::vector<Row> first)
+    : snap_(std::move(snap)), table_(&table), rowids_(std::make_shared<const std::vector<qint64>>(std::move(rowids))),
+      first_(std::make_shared<const std::vector<Row>>(std::move(first)))
 {
     pos_ = 0; // on the first row; past the end of an empty set
 }
@@ -170,6 +189,8 @@ Row ResultSet::rowAt(int index) const
 {
     if (!snap_ || index < 0 || index >= count())
         return Row();
+    if (index < int(first_->size()))
+        return (*first_)[size_t(index)];
     return snap_->readRow(*table_, (*rowids_)[size_t(index)]);
 }
 
@@ -178,7 +199,13 @@ std::vector<Row> ResultSet::rowsAt(int first, int n) const
     const int from = std::max(0, first), to = std::min(count(), first + n);
     if (!snap_ || from >= to)
         return {};
-    return snap_->readRows(*table_, rowids_->data() + from, size_t(to - from));
+    const int held = std::clamp(int(first_->size()), from, to);
+    std::vector<Row> out(first_->begin() + from, first_->begin() + held);
+    if (held < to) {
+        std::vector<Row> rest = snap_->readRows(*table_, rowids_->data() + held, size_t(to - held));
+        out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    }
+    return out;
 }
 
 void ResultSet::setPosition(int index)

@@ -16,7 +16,8 @@ class Snapshot;
 class ResultSet {
 public:
     ResultSet(); // empty, of no table
-    ResultSet(std::shared_ptr<Snapshot> snap, const TableDef& table, std::vector<qint64> rowids);
+    // `first`: the rows at the start of the set where the query read them already (any number).
+    ResultSet(std::shared_ptr<Snapshot> snap, const TableDef& table, std::vector<qint64> rowids, std::vector<Row> first = {});
     ~ResultSet();
     ResultSet(const ResultSet&);
     ResultSet& operator=(const ResultSet&);
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<Snapshot> snap_;
     const TableDef* table_ = nullptr;
     std::shared_ptr<const std::vector<qint64>> rowids_; // shared by copies
+    std::shared_ptr<const std::vector<Row>> first_ = std::make_shared<const std::vector<Row>>();
     int pos_ = -1;
 };
 

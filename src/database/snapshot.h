@@ -30,6 +30,12 @@ struct ReadConnection {
     // Declared after db, so that they are finalized before it closes.
     std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
+    // The same on the engine's own interface, for the selects.
+    sql::RawStatement& raw(const QString& sqlText);
+    std::unordered_map<QString, std::unique_ptr<sql::RawStatement>> rawBySql;
+    // Whether a query's plan sorts, by its SQL text, asked once.
+    bool sorts(const QString& sqlText);
+    std::unordered_map<QString, bool> sortsBySql;
 };
 
 // The idle read connections of one store. It outlives the store while snapshots still use it.
@@ -59,6 +65,8 @@ public:
     SQLite::Database& db() { return *conn_->db; }
     // A statement kept on the snapshot's connection; reset it when done.
     SQLite::Statement& statement(const QString& sqlText) { return conn_->cached(sqlText); }
+    sql::RawStatement& rawStatement(const QString& sqlText) { return conn_->raw(sqlText); }
+    bool sorts(const QString& sqlText) { return conn_->sorts(sqlText); }
     // The row with this rowid as of the snapshot (a null Row if there is none).
     Row readRow(const TableDef& t, qint64 rowid);
     // The rows with these rowids, in their order, read a batch at a time (a null Row where

@@ -64,6 +64,18 @@ QString orderBy(const TableDef& t, const Order& o, bool desc)
     return QStringLiteral(" ORDER BY %1 COLLATE stroke%2, rowid%2").arg(quoted(o.field), dir);
 }
 
+bool planSorts(SQLite::Database& db, const QString& sqlText)
+{
+    SQLite::Statement plan(db, "EXPLAIN QUERY PLAN " + utf8(sqlText));
+    while (plan.executeStep()) {
+        // The plan's own words for a sort: "USE TEMP B-TREE FOR ORDER BY" (or for a part of it).
+        const std::string detail = plan.getColumn(3).getString();
+        if (detail.find("TEMP B-TREE") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 RawStatement::RawStatement(sqlite3* db, const QString& sqlText) : db_(db)
 {
     const QByteArray text = sqlText.toUtf8();
@@ -90,6 +102,12 @@ bool RawStatement::step()
 void RawStatement::reset() noexcept
 {
     sqlite3_reset(st_);
+}
+
+void RawStatement::release() noexcept
+{
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
 }
 
 namespace {
@@ -193,6 +211,22 @@ int bindAll(SQLite::Statement& st, int index, const Condition::Sql& c)
 {
     for (auto& b : c.binds)
         bindBound(st, index++, b);
+    return index;
+}
+
+int bindAll(RawStatement& st, int index, const Condition::Sql& c)
+{
+    sqlite3_stmt* h = st.get();
+    for (auto& b : c.binds) {
+        if (auto* t = std::get_if<QByteArray>(&b))
+            sqlite3_bind_text(h, index++, t->constData(), int(t->size()), SQLITE_STATIC);
+        else if (auto* n = std::get_if<std::int64_t>(&b))
+            sqlite3_bind_int64(h, index++, *n);
+        else {
+            auto& blob = std::get<std::pair<QByteArray, bool>>(b).first;
+            sqlite3_bind_blob(h, index++, blob.constData(), int(blob.size()), SQLITE_STATIC);
+        }
+    }
     return index;
 }
 

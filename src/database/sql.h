@@ -43,11 +43,16 @@ public:
     sqlite3_stmt* get() const { return st_; }
     bool step(); // true on a row, false when done
     void reset() noexcept;
+    // Resets the statement and lets go of the values bound to it (they are bound in place).
+    void release() noexcept;
 
 private:
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
 };
+
+// Whether the engine's plan for this query sorts its rows itself (no index gives their order).
+bool planSorts(SQLite::Database& db, const QString& sqlText);
 
 // Reads rowid and the fields from a row of a statement made with columns().
 Row readRow(SQLite::Statement& st, const TableDef& t);
@@ -60,6 +65,8 @@ void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value&
 void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b);
 // Binds the values of a compiled condition starting at index; returns the next free index.
 int bindAll(SQLite::Statement& st, int index, const Condition::Sql& c);
+// The same in place, without copies: `c` must outlive the statement's run (see release()).
+int bindAll(RawStatement& st, int index, const Condition::Sql& c);
 
 // Opens a connection on the data directory, with infodb attached, the comparison functions
 // registered and the store's settings applied.

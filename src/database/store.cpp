@@ -74,6 +74,16 @@ struct Use {
     }
 };
 
+// The rows a select reads along with its search: a screenful of any list.
+constexpr int kRowsReadAlong = 128;
+
+// Rows that all hold one text in the order's field stand in stored order under it: saying so
+// lets the index that finds them give their order too, with nothing to sort.
+Order orderFor(const Condition& where, Order order)
+{
+    return where.fixes(order.field) ? Order::stored() : order;
+}
+
 } // namespace
 
 void translateSqliteErrors(const std::function<void()>& f)
@@ -164,7 +174,7 @@ std::optional<Row> Store::findFirst(std::string_view table, const Condition& whe
     return guarded([&]() -> std::optional<Row> {
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
-                        .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, order));
+                        .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order)));
         SQLite::Statement& st = cached(q);
         Use use{st};
         sql::bindAll(st, 1, c);
@@ -180,7 +190,7 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
     return guarded([&] {
         auto c = where.toSql(t, *collator_);
         QString q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
-                        .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, order));
+                        .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order)));
         SQLite::Statement& st = cached(q);
         Use use{st};
         sql::bindAll(st, 1, c);
@@ -204,14 +214,26 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
         // later from that file only.
         auto snap = std::make_shared<Snapshot>(readers_, false);
         auto c = where.toSql(t, *collator_);
-        QString q = QStringLiteral("SELECT rowid FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, order));
-        SQLite::Statement& st = snap->statement(q);
-        Use use{st};
+        const QString rest = QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order)));
+        const QString byRowid = QStringLiteral("SELECT rowid") + rest;
+        // Where an index gives the order, the rows come one by one as the search finds them, and
+        // the first screenful is read in the same pass. Where the engine has to sort, it would sort
+        // whole rows, so only the rowids are found and the rows read as they are shown.
+        const bool readAlong = !snap->sorts(byRowid);
+        sql::RawStatement& st = snap->rawStatement(readAlong ? QStringLiteral("SELECT ") + sql::columns(t) + rest : byRowid);
+        struct Release {
+            sql::RawStatement& st;
+            ~Release() { st.release(); }
+        } release{st};
         sql::bindAll(st, 1, c);
         std::vector<qint64> ids;
-        while (st.executeStep())
-            ids.push_back(st.getColumn(0).getInt64());
-        return ResultSet(std::move(snap), t, std::move(ids));
+        std::vector<Row> first;
+        while (st.step()) {
+            ids.push_back(sqlite3_column_int64(st.get(), 0));
+            if (readAlong && first.size() < size_t(kRowsReadAlong))
+                first.push_back(sql::readRow(st.get(), t));
+        }
+        return ResultSet(std::move(snap), t, std::move(ids), std::move(first));
     });
 }
 

@@ -384,24 +384,54 @@ TEST(ResultSet, PagesOfRowsComeInTheSetsOrderWhateverTheirPlaceInTheTable)
     {
         // Stored in the reverse of the code order, so that the set's order is not the table's.
         db::Transaction tx(s);
-        for (int i = 300; i >= 1; --i)
-            s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0'))},
+        for (int i = 300; i >= 1; --i) {
+            const QString code = QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0'));
+            s.insertNamed(db::tables::spinfo, {{"产品编号", code}, {"产品名称", QStringLiteral("名称") + code},
                                                 {"进价", Value(Fixed2::fromCents(i))}});
+        }
         tx.commit();
     }
-    db::ResultSet rs = s.select(db::tables::spinfo, Condition(), db::Order::by("产品编号"));
-    ASSERT_EQ(rs.count(), 300);
-    // Pages of every size around the reads' batches, at the start, the middle and the end.
-    for (auto [first, n] : {std::pair{0, 1}, {3, 7}, {10, 8}, {20, 9}, {40, 33}, {1, 128}, {100, 200}, {290, 50}}) {
-        const std::vector<db::Row> page = rs.rowsAt(first, n);
-        ASSERT_EQ(int(page.size()), std::min(n, 300 - first)) << first << "+" << n;
-        for (int k = 0; k < int(page.size()); ++k) {
-            EXPECT_EQ(page[size_t(k)].text("产品编号"), QStringLiteral("SP%1").arg(first + k + 1, 5, 10, QChar(u'0')));
-            EXPECT_EQ(page[size_t(k)].number("进价").cents(), first + k + 1);
+    // By code an index gives the order, and the first rows are read with the search; by name the
+    // engine sorts, and every row is read as it is asked for.
+    for (const char* order : {"产品编号", "产品名称"}) {
+        SCOPED_TRACE(order);
+        db::ResultSet rs = s.select(db::tables::spinfo, Condition(), db::Order::by(order));
+        ASSERT_EQ(rs.count(), 300);
+        // Pages of every size around the reads' batches, at the start, the middle and the end.
+        for (auto [first, n] : {std::pair{0, 1}, {3, 7}, {10, 8}, {20, 9}, {40, 33}, {1, 128}, {100, 200}, {290, 50}}) {
+            const std::vector<db::Row> page = rs.rowsAt(first, n);
+            ASSERT_EQ(int(page.size()), std::min(n, 300 - first)) << first << "+" << n;
+            for (int k = 0; k < int(page.size()); ++k) {
+                EXPECT_EQ(page[size_t(k)].text("产品编号"), QStringLiteral("SP%1").arg(first + k + 1, 5, 10, QChar(u'0')));
+                EXPECT_EQ(page[size_t(k)].number("进价").cents(), first + k + 1);
+            }
         }
+        EXPECT_TRUE(rs.rowsAt(300, 5).empty());
+        EXPECT_EQ(rs.rowAt(127).text("产品编号"), "SP00128");
+        EXPECT_EQ(rs.rowAt(128).text("产品编号"), "SP00129");
+        EXPECT_EQ(rs.rowAt(299).text("产品编号"), "SP00300");
+        // A row read with the search is as it stood then, like every other row of the set.
+        s.update(db::tables::spinfo, Condition::exact("产品编号", "SP00001"),
+                 {{"进价", [](const db::Row&) { return Value(Fixed2::fromCents(999)); }}});
+        EXPECT_EQ(rs.rowAt(0).number("进价").cents(), 1);
+        s.update(db::tables::spinfo, Condition::exact("产品编号", "SP00001"),
+                 {{"进价", [](const db::Row&) { return Value(Fixed2::fromCents(1)); }}});
     }
-    EXPECT_TRUE(rs.rowsAt(300, 5).empty());
-    EXPECT_EQ(rs.rowAt(299).text("产品编号"), "SP00300");
+}
+
+TEST(ResultSet, AnExactSearchInTheOrdersFieldKeepsTheStoredOrderOfItsRows)
+{
+    TempData d;
+    db::Store& s = d.store();
+    // Lines of two tickets, interleaved.
+    for (int i = 1; i <= 6; ++i)
+        s.insertNamed(db::tables::rkdj, {{"入库票号", i % 2 ? QStringLiteral("rkd0002") : QStringLiteral("rkd0001")},
+                                         {"产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0'))}});
+    db::ResultSet rs = s.select(db::tables::rkdj, Condition::exact("入库票号", "rkd0002"), db::Order::by("入库票号"));
+    QStringList codes;
+    for (const db::Row& r : rs.rowsAt(0, rs.count()))
+        codes << r.text("产品编号");
+    EXPECT_EQ(codes, QStringList({"SP00001", "SP00003", "SP00005"}));
 }
 
 } // namespace

@@ -64,17 +64,13 @@ std::string utf8(const QString& s)
     return s.toStdString();
 }
 
-// A ticket line as both sides write it: a Row for the store, stored values for bare SQLite.
+// A ticket line as the program holds it. Both sides start from these values: the store is given
+// the row, and the bare side makes of it what the engine takes (UTF-8 texts, sort keys) as it goes.
 struct TicketLine {
     db::Row row;
-    std::vector<std::string> text; // the eighteen fields as stored (numbers as decimal text unused)
-    std::string codeKey;           // sort key of 产品编号, for the stock lookup
-    std::int64_t qty = 0, price = 0, amount = 0;
-    std::string code, name;
 };
 
 struct Ticket {
-    std::string numberKey; // sort key of 入库票号
     std::vector<TicketLine> lines;
 };
 
@@ -190,13 +186,11 @@ Scratch& scratchOf(DataSet& d)
 
     // Tickets of twenty lines of products that are in stock, numbered after the generated ones.
     const db::TableDef& t = db::schema::table(db::tables::rkdj);
-    const db::Collator& coll = s->store->collator();
     bench::Random r(kSeed ^ 0x7ac);
     const int stocked = std::max(1, std::min(d.sizes.stockRows, d.sizes.products));
     for (int k = 0; k < 256; ++k) {
         Ticket tk;
         const QString number = bench::ticketNumber(bench::lastTicketDate().addDays(1 + k / 50), QStringLiteral("rkd"), k + 1);
-        tk.numberKey = coll.sortKey(number).toStdString();
         for (int i = 0; i < kTicketLines; ++i) {
             const QString code = QStringLiteral("SP%1").arg(r.between(1, stocked), 5, 10, QLatin1Char('0'));
             auto p = s->store->findFirst(db::tables::spinfo, Condition::exact("产品编号", code));
@@ -216,21 +210,6 @@ Scratch& scratchOf(DataSet& d)
             l.row.set("操作员", QString::fromUtf8(bench::kOperatorName));
             l.row.set("经手人", QStringLiteral("王伟"));
             l.row.set("结算方式", QStringLiteral("现金"));
-            for (int f = 0; f < int(t.fields.size()); ++f) {
-                const db::Value& v = l.row.at(f);
-                if (auto* q = std::get_if<QString>(&v))
-                    l.text.push_back(utf8(*q));
-                else if (auto* dt = std::get_if<QDate>(&v))
-                    l.text.push_back(utf8(db::date::toStorage(*dt)));
-                else
-                    l.text.emplace_back();
-            }
-            l.codeKey = coll.sortKey(code).toStdString();
-            l.qty = qty.cents();
-            l.price = p->number("进价").cents();
-            l.amount = l.row.number("金额").cents();
-            l.code = utf8(code);
-            l.name = utf8(p->text("产品名称"));
             tk.lines.push_back(std::move(l));
         }
         s->tickets.push_back(std::move(tk));
@@ -432,32 +411,43 @@ void saveBare(benchmark::State& state, DataSet& d)
     Statement begin(*s.bare, QStringLiteral("BEGIN IMMEDIATE")), commit(*s.bare, QStringLiteral("COMMIT"));
     s.store->checkpoint();
     size_t i = 0;
+    const db::Collator& coll = s.store->collator();
+    const int codeAt = t.indexOf("产品编号"), nameAt = t.indexOf("产品名称"), qtyAt = t.indexOf("数量"), priceAt = t.indexOf("进价");
+    std::vector<QByteArray> text(t.fields.size());
     for (auto _ : state) {
         const Ticket& tk = s.tickets[i++ % s.tickets.size()];
         begin.step();
         begin.reset();
+        const QByteArray numberKey = coll.sortKey(tk.lines.front().row.text("入库票号"));
         for (const TicketLine& l : tk.lines) {
             for (int f = 0; f < int(t.fields.size()); ++f) {
-                const db::Kind k = t.fields[size_t(f)].kind;
-                if (k == db::Kind::Number) {
-                    insert.bind(f + 1, std::get<Fixed2>(l.row.at(f)).cents());
-                } else {
-                    insert.bind(f + 1, std::string_view(l.text[size_t(f)]));
+                const db::Value& v = l.row.at(f);
+                if (auto* n = std::get_if<Fixed2>(&v)) {
+                    insert.bind(f + 1, n->cents());
+                    continue;
                 }
+                if (auto* q = std::get_if<QString>(&v))
+                    text[size_t(f)] = q->toUtf8();
+                else if (auto* dt = std::get_if<QDate>(&v))
+                    text[size_t(f)] = db::date::toStorage(*dt).toUtf8();
+                insert.bind(f + 1, std::string_view(text[size_t(f)].constData(), size_t(text[size_t(f)].size())));
             }
-            insert.bindBlob(int(t.fields.size()) + 1, tk.numberKey);
+            insert.bindBlob(int(t.fields.size()) + 1, std::string_view(numberKey.constData(), size_t(numberKey.size())));
             insert.step();
             insert.reset();
-            find.bindBlob(1, l.codeKey);
-            find.bind(2, std::string_view(l.code));
+            const QString& code = std::get<QString>(l.row.at(codeAt));
+            const QByteArray codeKey = coll.sortKey(code);
+            find.bindBlob(1, std::string_view(codeKey.constData(), size_t(codeKey.size())));
+            find.bind(2, std::string_view(text[size_t(codeAt)].constData(), size_t(text[size_t(codeAt)].size())));
             if (find.step()) {
                 const std::int64_t rowid = find.integer(0);
-                const std::int64_t qty = find.integer(1) + l.qty;
+                const std::int64_t price = std::get<Fixed2>(l.row.at(priceAt)).cents();
+                const std::int64_t qty = find.integer(1) + std::get<Fixed2>(l.row.at(qtyAt)).cents();
                 find.reset();
-                change.bind(1, std::string_view(l.name));
+                change.bind(1, std::string_view(text[size_t(nameAt)].constData(), size_t(text[size_t(nameAt)].size())));
                 change.bind(2, qty);
-                change.bind(3, l.price);
-                change.bind(4, Fixed2::fromCents(qty).times(Fixed2::fromCents(l.price)).cents());
+                change.bind(3, price);
+                change.bind(4, Fixed2::fromCents(qty).times(Fixed2::fromCents(price)).cents());
                 change.bind(5, rowid);
                 change.step();
                 change.reset();

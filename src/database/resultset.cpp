@@ -20,20 +20,15 @@ SQLite::Statement& ReadConnection::cached(const QString& sqlText)
     return *slot;
 }
 
-sql::RawStatement& ReadConnection::raw(const QString& sqlText)
+ReadConnection::Select& ReadConnection::select(const TableDef& t, const QString& fromWhereOrder)
 {
-    auto& slot = rawBySql[sqlText];
-    if (!slot)
-        slot = std::make_unique<sql::RawStatement>(db->getHandle(), sqlText);
-    return *slot;
-}
-
-bool ReadConnection::sorts(const QString& sqlText)
-{
-    auto found = sortsBySql.find(sqlText);
-    if (found == sortsBySql.end())
-        found = sortsBySql.emplace(sqlText, sql::planSorts(*db, sqlText)).first;
-    return found->second;
+    Select& slot = selects[fromWhereOrder];
+    if (!slot.statement) {
+        slot.readsRows = !sql::planSorts(*db, QStringLiteral("SELECT rowid") + fromWhereOrder);
+        slot.statement = std::make_unique<sql::RawStatement>(
+            db->getHandle(), (slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + fromWhereOrder);
+    }
+    return slot;
 }
 
 std::unique_ptr<ReadConnection> ReadPool::take()
@@ -93,8 +88,8 @@ Snapshot::~Snapshot()
             st->reset();
         for (auto& [text, st] : conn_->bySql)
             st->reset();
-        for (auto& [text, st] : conn_->rawBySql)
-            st->release();
+        for (auto& [text, sel] : conn_->selects)
+            sel.statement->release();
         run(conn_->cached(QStringLiteral("COMMIT")));
         pool_->give(std::move(conn_));
     } catch (...) {

@@ -30,12 +30,16 @@ struct ReadConnection {
     // Declared after db, so that they are finalized before it closes.
     std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
-    // The same on the engine's own interface, for the selects.
-    sql::RawStatement& raw(const QString& sqlText);
-    std::unordered_map<QString, std::unique_ptr<sql::RawStatement>> rawBySql;
-    // Whether a query's plan sorts, by its SQL text, asked once.
-    bool sorts(const QString& sqlText);
-    std::unordered_map<QString, bool> sortsBySql;
+    // The statement of a select, found by what follows its column list (" FROM … WHERE … ORDER
+    // BY …"). Where an index gives the order it lists every column, so that the rows are read as
+    // the search finds them; where the engine has to sort it lists the rowid alone, so that only
+    // rowids are sorted, not whole rows.
+    struct Select {
+        std::unique_ptr<sql::RawStatement> statement;
+        bool readsRows = false;
+    };
+    Select& select(const TableDef& t, const QString& fromWhereOrder);
+    std::unordered_map<QString, Select> selects;
 };
 
 // The idle read connections of one store. It outlives the store while snapshots still use it.
@@ -65,8 +69,7 @@ public:
     SQLite::Database& db() { return *conn_->db; }
     // A statement kept on the snapshot's connection; reset it when done.
     SQLite::Statement& statement(const QString& sqlText) { return conn_->cached(sqlText); }
-    sql::RawStatement& rawStatement(const QString& sqlText) { return conn_->raw(sqlText); }
-    bool sorts(const QString& sqlText) { return conn_->sorts(sqlText); }
+    ReadConnection::Select& select(const TableDef& t, const QString& fromWhereOrder) { return conn_->select(t, fromWhereOrder); }
     // The row with this rowid as of the snapshot (a null Row if there is none).
     Row readRow(const TableDef& t, qint64 rowid);
     // The rows with these rowids, in their order, read a batch at a time (a null Row where

@@ -214,13 +214,8 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
         // later from that file only.
         auto snap = std::make_shared<Snapshot>(readers_, false);
         auto c = where.toSql(t, *collator_);
-        const QString rest = QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order)));
-        const QString byRowid = QStringLiteral("SELECT rowid") + rest;
-        // Where an index gives the order, the rows come one by one as the search finds them, and
-        // the first screenful is read in the same pass. Where the engine has to sort, it would sort
-        // whole rows, so only the rowids are found and the rows read as they are shown.
-        const bool readAlong = !snap->sorts(byRowid);
-        sql::RawStatement& st = snap->rawStatement(readAlong ? QStringLiteral("SELECT ") + sql::columns(t) + rest : byRowid);
+        auto& sel = snap->select(t, QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order))));
+        sql::RawStatement& st = *sel.statement;
         struct Release {
             sql::RawStatement& st;
             ~Release() { st.release(); }
@@ -230,7 +225,8 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
         std::vector<Row> first;
         while (st.step()) {
             ids.push_back(sqlite3_column_int64(st.get(), 0));
-            if (readAlong && first.size() < size_t(kRowsReadAlong))
+            // The first screenful, where the statement reads whole rows.
+            if (sel.readsRows && first.size() < size_t(kRowsReadAlong))
                 first.push_back(sql::readRow(st.get(), t));
         }
         return ResultSet(std::move(snap), t, std::move(ids), std::move(first));

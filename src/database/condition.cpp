@@ -82,89 +82,148 @@ bool Condition::fixes(std::string_view field) const
            && std::any_of(terms_.begin(), terms_.end(), [&](const Term& t) { return t.rule == Rule::Exact && t.field == field; });
 }
 
+namespace {
+
+// The form of a term's SQL where one rule has more than one: an exact text found through the
+// sort-key index, a plain equality with an index range, a date range that can match at all.
+bool exactByKey(const TableDef& table, const FieldDef& f)
+{
+    const bool plainIndexed = std::find(table.plainIndexes.begin(), table.plainIndexes.end(), f.name) != table.plainIndexes.end();
+    return table.isKeyed(f.name) && !plainIndexed;
+}
+
+bool plainRanged(const QString& text, const FieldDef& f)
+{
+    return !text.isEmpty() && !text.endsWith(u' ') && text::length(text) <= f.width;
+}
+
+} // namespace
+
+int Condition::formOf(const Term& t, const TableDef& table)
+{
+    const FieldDef& f = table.field(t.field);
+    switch (t.rule) {
+    case Rule::Exact: return exactByKey(table, f) ? 1 : 0;
+    case Rule::PlainEqual: return plainRanged(t.text, f) ? 1 : 0;
+    case Rule::DateBetween: return t.from.isValid() && t.to.isValid() ? 1 : 0;
+    default: return 0;
+    }
+}
+
+std::string Condition::shape(const TableDef& table) const
+{
+    std::string out;
+    for (const Term& t : terms_) {
+        out += char('a' + int(t.rule));
+        out += std::to_string(table.indexOf(t.field));
+        out += char('0' + formOf(t, table));
+    }
+    return out;
+}
+
 Condition::Sql Condition::toSql(const TableDef& table, const Collator& coll) const
+{
+    return compile(table, coll, true);
+}
+
+std::vector<Condition::Bound> Condition::binds(const TableDef& table, const Collator& coll) const
+{
+    return compile(table, coll, false).binds;
+}
+
+Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, bool withText) const
 {
     Sql out;
     QStringList parts;
     for (const Term& t : terms_) {
         const FieldDef& f = table.field(t.field);
-        const QString col = q(f.name);
+        const int form = formOf(t, table);
+        const QString col = withText ? q(f.name) : QString();
+        const QString w = withText ? QString::number(f.width) : QString();
         const QByteArray text = t.rule == Rule::Exact ? QByteArray() : t.text.toUtf8();
-        const QString w = QString::number(f.width);
         switch (t.rule) {
         case Rule::Exact: {
             const QString trimmed = rtrimBlanks(t.text);
-            const bool plainIndexed =
-                std::find(table.plainIndexes.begin(), table.plainIndexes.end(), f.name) != table.plainIndexes.end();
-            if (table.isKeyed(f.name) && !plainIndexed) {
+            if (form == 1) {
                 // Equal texts have equal sort keys: the keyed index finds the candidates.
-                parts << QStringLiteral("(%1 = ? AND %2 = ?)").arg(q(schema::sortKeyColumn(f.name)), col);
+                if (withText)
+                    parts << QStringLiteral("(%1 = ? AND %2 = ?)").arg(q(schema::sortKeyColumn(f.name)), col);
                 out.binds.push_back(std::pair<QByteArray, bool>(coll.sortKey(trimmed), true));
-            } else {
+            } else if (withText) {
                 // The field's own index finds it.
                 parts << col + QStringLiteral(" = ?");
             }
             out.binds.push_back(trimmed.toUtf8());
             break;
         }
-        case Rule::PlainEqual: {
+        case Rule::PlainEqual:
             // A value matches when it begins with the text (for texts no wider than the field and
             // not ending in a blank); the range lets an index on the field find the candidates.
-            bool ranged = !t.text.isEmpty() && !t.text.endsWith(u' ') && text::length(t.text) <= f.width;
-            if (ranged) {
-                parts << QStringLiteral("(%1 >= ? AND %1 < ? AND ard_plain_eq(%1, %2, ?))").arg(col, w);
+            if (form == 1) {
+                if (withText)
+                    parts << QStringLiteral("(%1 >= ? AND %1 < ? AND ard_plain_eq(%1, %2, ?))").arg(col, w);
                 out.binds.push_back(text);
                 out.binds.push_back(text + QByteArray("\xF4\x8F\xBF\xBF"));
-            } else {
+            } else if (withText) {
                 parts << QStringLiteral("ard_plain_eq(%1, %2, ?)").arg(col, w);
             }
             out.binds.push_back(text);
             break;
-        }
         case Rule::Less:
-            parts << QStringLiteral("ard_ordered(%1, %2, ?) < 0").arg(col, w);
+            if (withText)
+                parts << QStringLiteral("ard_ordered(%1, %2, ?) < 0").arg(col, w);
             out.binds.push_back(text);
             break;
         case Rule::Greater:
-            parts << QStringLiteral("ard_ordered(%1, %2, ?) > 0").arg(col, w);
+            if (withText)
+                parts << QStringLiteral("ard_ordered(%1, %2, ?) > 0").arg(col, w);
             out.binds.push_back(text);
             break;
         case Rule::LessThanStar:
-            parts << QStringLiteral("ard_ordered_star(%1, %2, ?) < 0").arg(col, w);
+            if (withText)
+                parts << QStringLiteral("ard_ordered_star(%1, %2, ?) < 0").arg(col, w);
             out.binds.push_back(text);
             break;
         case Rule::GreaterThanStar:
-            parts << QStringLiteral("ard_ordered_star(%1, %2, ?) > 0").arg(col, w);
+            if (withText)
+                parts << QStringLiteral("ard_ordered_star(%1, %2, ?) > 0").arg(col, w);
             out.binds.push_back(text);
             break;
         case Rule::Like:
-            parts << QStringLiteral("ard_like(%1, ?)").arg(col);
+            if (withText)
+                parts << QStringLiteral("ard_like(%1, ?)").arg(col);
             out.binds.push_back(text);
             break;
         case Rule::Contains:
-            parts << QStringLiteral("ard_contains(%1, ?)").arg(col);
+            if (withText)
+                parts << QStringLiteral("ard_contains(%1, ?)").arg(col);
             out.binds.push_back(text);
             break;
         case Rule::DateBetween:
-            if (!t.from.isValid() || !t.to.isValid()) {
-                parts << QStringLiteral("0");
+            if (form == 0) {
+                if (withText)
+                    parts << QStringLiteral("0");
             } else {
-                parts << QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(col);
+                if (withText)
+                    parts << QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(col);
                 out.binds.push_back(date::toStorage(t.from).toUtf8());
                 out.binds.push_back(date::toStorage(t.to).toUtf8());
             }
             break;
         case Rule::NumberAbove:
-            parts << QStringLiteral("%1 > ?").arg(col);
+            if (withText)
+                parts << QStringLiteral("%1 > ?").arg(col);
             out.binds.push_back(t.number.cents());
             break;
         case Rule::LogicalIs:
-            parts << QStringLiteral("(%1 <> 0) = ?").arg(col);
+            if (withText)
+                parts << QStringLiteral("(%1 <> 0) = ?").arg(col);
             out.binds.push_back(std::int64_t(t.truth ? 1 : 0));
             break;
         }
     }
-    out.where = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+    if (withText)
+        out.where = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
     return out;
 }
 

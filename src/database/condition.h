@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <string_view>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,11 @@ public:
         std::vector<Bound> binds;
     };
     Sql toSql(const TableDef& table, const Collator& c) const;
+    // Only the values toSql binds.
+    std::vector<Bound> binds(const TableDef& table, const Collator& c) const;
+    // A key for the text toSql gives on this table: conditions of one shape (the same rules on the
+    // same fields, each in the same form) have one text and differ only in what they bind.
+    std::string shape(const TableDef& table) const;
 
     // The same test on a row in memory.
     bool matches(const Row& row, const Collator& c) const;
@@ -75,6 +81,9 @@ private:
         bool truth = false;
     };
     std::vector<Term> terms_;
+
+    static int formOf(const Term& t, const TableDef& table);
+    Sql compile(const TableDef& table, const Collator& c, bool withText) const;
 };
 
 } // namespace db

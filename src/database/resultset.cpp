@@ -20,13 +20,14 @@ SQLite::Statement& ReadConnection::cached(const QString& sqlText)
     return *slot;
 }
 
-ReadConnection::Select& ReadConnection::select(const TableDef& t, const QString& fromWhereOrder)
+ReadConnection::Select& ReadConnection::select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder)
 {
-    Select& slot = selects[fromWhereOrder];
+    Select& slot = selects[key];
     if (!slot.statement) {
-        slot.readsRows = !sql::planSorts(*db, QStringLiteral("SELECT rowid") + fromWhereOrder);
+        const QString rest = fromWhereOrder();
+        slot.readsRows = !sql::planSorts(*db, QStringLiteral("SELECT rowid") + rest);
         slot.statement = std::make_unique<sql::RawStatement>(
-            db->getHandle(), (slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + fromWhereOrder);
+            db->getHandle(), (slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + rest);
     }
     return slot;
 }

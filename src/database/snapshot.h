@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,16 +31,16 @@ struct ReadConnection {
     // Declared after db, so that they are finalized before it closes.
     std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
-    // The statement of a select, found by what follows its column list (" FROM … WHERE … ORDER
-    // BY …"). Where an index gives the order it lists every column, so that the rows are read as
+    // The statement of a select, found by a key of its table, condition shape and order, and
+    // built the first time from what follows its column list (" FROM … WHERE … ORDER BY …"). Where an index gives the order it lists every column, so that the rows are read as
     // the search finds them; where the engine has to sort it lists the rowid alone, so that only
     // rowids are sorted, not whole rows.
     struct Select {
         std::unique_ptr<sql::RawStatement> statement;
         bool readsRows = false;
     };
-    Select& select(const TableDef& t, const QString& fromWhereOrder);
-    std::unordered_map<QString, Select> selects;
+    Select& select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder);
+    std::unordered_map<std::string, Select> selects;
 };
 
 // The idle read connections of one store. It outlives the store while snapshots still use it.
@@ -69,7 +70,10 @@ public:
     SQLite::Database& db() { return *conn_->db; }
     // A statement kept on the snapshot's connection; reset it when done.
     SQLite::Statement& statement(const QString& sqlText) { return conn_->cached(sqlText); }
-    ReadConnection::Select& select(const TableDef& t, const QString& fromWhereOrder) { return conn_->select(t, fromWhereOrder); }
+    ReadConnection::Select& select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder)
+    {
+        return conn_->select(t, key, fromWhereOrder);
+    }
     // The row with this rowid as of the snapshot (a null Row if there is none).
     Row readRow(const TableDef& t, qint64 rowid);
     // The rows with these rowids, in their order, read a batch at a time (a null Row where

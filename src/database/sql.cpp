@@ -207,17 +207,17 @@ void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b)
     }
 }
 
-int bindAll(SQLite::Statement& st, int index, const Condition::Sql& c)
+int bindAll(SQLite::Statement& st, int index, const std::vector<Condition::Bound>& binds)
 {
-    for (auto& b : c.binds)
+    for (auto& b : binds)
         bindBound(st, index++, b);
     return index;
 }
 
-int bindAll(RawStatement& st, int index, const Condition::Sql& c)
+int bindAll(RawStatement& st, int index, const std::vector<Condition::Bound>& binds)
 {
     sqlite3_stmt* h = st.get();
-    for (auto& b : c.binds) {
+    for (auto& b : binds) {
         if (auto* t = std::get_if<QByteArray>(&b))
             sqlite3_bind_text(h, index++, t->constData(), int(t->size()), SQLITE_STATIC);
         else if (auto* n = std::get_if<std::int64_t>(&b))

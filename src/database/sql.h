@@ -64,9 +64,9 @@ Row readRow(sqlite3_stmt* st, const TableDef& t);
 void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v);
 void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b);
 // Binds the values of a compiled condition starting at index; returns the next free index.
-int bindAll(SQLite::Statement& st, int index, const Condition::Sql& c);
-// The same in place, without copies: `c` must outlive the statement's run (see release()).
-int bindAll(RawStatement& st, int index, const Condition::Sql& c);
+int bindAll(SQLite::Statement& st, int index, const std::vector<Condition::Bound>& binds);
+// The same in place, without copies: `binds` must outlive the statement's run (see release()).
+int bindAll(RawStatement& st, int index, const std::vector<Condition::Bound>& binds);
 
 // Opens a connection on the data directory, with infodb attached, the comparison functions
 // registered and the store's settings applied.

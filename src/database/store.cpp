@@ -140,13 +140,30 @@ qint64 Store::count(std::string_view table, const Condition& where)
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        auto c = where.toSql(t, *collator_);
-        SQLite::Statement& st = cached(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(sql::qualified(t), c.where));
+        SQLite::Statement& st = query(Query::Count, t, where, Order::stored());
         Use use{st};
-        sql::bindAll(st, 1, c);
         st.executeStep();
         return qint64(st.getColumn(0).getInt64());
     });
+}
+
+SQLite::Statement& Store::query(Query kind, const TableDef& t, const Condition& where, Order order)
+{
+    const std::string key = std::to_string(int(kind)) + '|' + std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
+    SQLite::Statement*& slot = queries_[key];
+    if (!slot) {
+        const QString w = where.toSql(t, *collator_).where;
+        QString q;
+        if (kind == Query::Count)
+            q = QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(sql::qualified(t), w);
+        else
+            q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4%5")
+                    .arg(sql::columns(t), sql::qualified(t), w, sql::orderBy(t, orderFor(where, order)),
+                         kind == Query::First ? QStringLiteral(" LIMIT 1") : QString());
+        slot = &cached(q);
+    }
+    sql::bindAll(*slot, 1, where.binds(t, *collator_));
+    return *slot;
 }
 
 QString Store::largestText(std::string_view table, std::string_view field)
@@ -172,12 +189,8 @@ std::optional<Row> Store::findFirst(std::string_view table, const Condition& whe
 {
     const TableDef& t = schema::table(table);
     return guarded([&]() -> std::optional<Row> {
-        auto c = where.toSql(t, *collator_);
-        QString q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4 LIMIT 1")
-                        .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order)));
-        SQLite::Statement& st = cached(q);
+        SQLite::Statement& st = query(Query::First, t, where, order);
         Use use{st};
-        sql::bindAll(st, 1, c);
         if (!st.executeStep())
             return std::nullopt;
         return sql::readRow(st, t);
@@ -188,12 +201,8 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        auto c = where.toSql(t, *collator_);
-        QString q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
-                        .arg(sql::columns(t), sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order)));
-        SQLite::Statement& st = cached(q);
+        SQLite::Statement& st = query(Query::All, t, where, order);
         Use use{st};
-        sql::bindAll(st, 1, c);
         std::vector<Row> out;
         while (st.executeStep())
             out.push_back(sql::readRow(st, t));
@@ -213,14 +222,18 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
         // The select below starts the snapshot's read on its table's file; the rows are read
         // later from that file only.
         auto snap = std::make_shared<Snapshot>(readers_, false);
-        auto c = where.toSql(t, *collator_);
-        auto& sel = snap->select(t, QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), c.where, sql::orderBy(t, orderFor(where, order))));
+        const std::string key = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
+        auto& sel = snap->select(t, key, [&] {
+            return QStringLiteral(" FROM %1 WHERE %2%3")
+                .arg(sql::qualified(t), where.toSql(t, *collator_).where, sql::orderBy(t, orderFor(where, order)));
+        });
         sql::RawStatement& st = *sel.statement;
         struct Release {
             sql::RawStatement& st;
             ~Release() { st.release(); }
         } release{st};
-        sql::bindAll(st, 1, c);
+        const std::vector<Condition::Bound> binds = where.binds(t, *collator_); // bound in place: kept to the end
+        sql::bindAll(st, 1, binds);
         std::vector<qint64> ids;
         std::vector<Row> first;
         while (st.step()) {
@@ -496,7 +509,11 @@ void Store::checkpoint()
 Transaction::Transaction(Store& store) : store_(store)
 {
     if (store_.txDepth_ == 0) {
-        guarded([&] { store_.conn_->exec("BEGIN IMMEDIATE"); });
+        guarded([&] {
+            SQLite::Statement& st = store_.cached(QStringLiteral("BEGIN IMMEDIATE"));
+            Use use{st};
+            st.exec();
+        });
         outer_ = true;
     }
     ++store_.txDepth_;
@@ -507,7 +524,11 @@ void Transaction::commit()
     if (done_)
         return;
     if (outer_)
-        guarded([&] { store_.conn_->exec("COMMIT"); });
+        guarded([&] {
+            SQLite::Statement& st = store_.cached(QStringLiteral("COMMIT"));
+            Use use{st};
+            st.exec();
+        });
     done_ = true;
     --store_.txDepth_;
     ++store_.ownWrites_;

@@ -137,6 +137,10 @@ private:
     Store(const QString& dir);
     // Applies the assignments to rows read from one table and writes the fields they set.
     void assign(std::vector<Row>& found, const std::vector<Assignment>& assignments);
+    // The statement of a count, a first row or all rows of a query, found by the condition's
+    // shape and the order, so that its text is built once; bound with the condition's values.
+    enum class Query { Count, First, All };
+    SQLite::Statement& query(Query kind, const TableDef& t, const Condition& where, Order order);
 
     QString dir_;
     std::unique_ptr<Collator> collator_;
@@ -144,6 +148,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
     std::unordered_map<const FieldDef*, SQLite::Statement*> largest_; // statements_ of largestText
     std::map<std::pair<const TableDef*, std::vector<int>>, SQLite::Statement*> updates_; // of assign, by fields set
+    std::unordered_map<std::string, SQLite::Statement*> queries_; // of query()
     std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;

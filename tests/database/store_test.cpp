@@ -89,14 +89,16 @@ TEST(Store, TextIsCutToWidthAndAHashThatDoesNotFitIsRefused)
                  db::Error);
     EXPECT_EQ(s.count(db::tables::purview), before);
     // A real hash fits and verifies.
-    const QString h = db::password::hash("pw");
+    // (A password no hash text can hold by chance: the hash is ASCII.)
+    const QString h = db::password::hash(QStringLiteral("口令pw"));
     EXPECT_LE(h.size(), db::schema::passwordWidth);
     s.insertNamed(db::tables::purview, {{"操作员编号", QStringLiteral("9")}, {"密码", h}});
     auto op = s.findFirst(db::tables::purview, Condition::exact("操作员编号", "9"));
     ASSERT_TRUE(op);
-    EXPECT_TRUE(db::password::verify(op->text("密码"), "pw"));
-    EXPECT_FALSE(db::password::verify(op->text("密码"), "PW"));
-    EXPECT_FALSE(op->text("密码").contains("pw"));
+    EXPECT_TRUE(db::password::verify(op->text("密码"), QStringLiteral("口令pw")));
+    EXPECT_FALSE(db::password::verify(op->text("密码"), QStringLiteral("口令PW")));
+    EXPECT_TRUE(op->text("密码").startsWith("$argon2id$"));
+    EXPECT_FALSE(op->text("密码").contains(QStringLiteral("口令")));
 }
 
 TEST(Store, LargestTextIgnoresNothingButRemovedRows)

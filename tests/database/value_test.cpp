@@ -60,6 +60,9 @@ TEST(DateStorage, RoundTripsAndTheEmptyDate)
 {
     EXPECT_EQ(db::date::toStorage(QDate(2003, 7, 17)), "2003-07-17");
     EXPECT_EQ(db::date::toStorage(QDate()), "");
+    EXPECT_EQ(db::date::toStorage(QDate(1999, 12, 31)), "1999-12-31");
+    EXPECT_EQ(db::date::toStorage(QDate(987, 1, 2)), "0987-01-02");
+    EXPECT_EQ(db::date::fromStorage(db::date::toStorage(QDate(2024, 2, 29))), QDate(2024, 2, 29));
     EXPECT_EQ(db::date::fromStorage("2003-07-17"), QDate(2003, 7, 17));
     EXPECT_FALSE(db::date::fromStorage("").isValid());
 }

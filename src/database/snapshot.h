@@ -32,8 +32,9 @@ struct ReadConnection {
     std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
     // The statement of a select, found by a key of its table, condition shape and order, and
-    // built the first time from what follows its column list (" FROM … WHERE … ORDER BY …"). Where an index gives the order it lists every column, so that the rows are read as
-    // the search finds them; where the engine has to sort it lists the rowid alone, so that only
+    // built the first time from what follows its column list (" FROM … WHERE … ORDER BY …").
+    // Where an index gives the order it lists every column, so that the rows are read as the
+    // search finds them; where the engine has to sort it lists the rowid alone, so that only
     // rowids are sorted, not whole rows.
     struct Select {
         std::unique_ptr<sql::RawStatement> statement;

@@ -69,8 +69,6 @@ public:
     ~Snapshot();
 
     SQLite::Database& db() { return *conn_->db; }
-    // A statement kept on the snapshot's connection; reset it when done.
-    SQLite::Statement& statement(const QString& sqlText) { return conn_->cached(sqlText); }
     ReadConnection::Select& select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder)
     {
         return conn_->select(t, key, fromWhereOrder);

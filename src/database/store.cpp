@@ -210,11 +210,6 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
     });
 }
 
-std::shared_ptr<Snapshot> Store::openSnapshot()
-{
-    return guarded([&] { return std::make_shared<Snapshot>(readers_); });
-}
-
 ResultSet Store::select(std::string_view table, const Condition& where, Order order)
 {
     const TableDef& t = schema::table(table);

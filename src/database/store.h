@@ -128,7 +128,6 @@ public:
 
     // For the store's own classes.
     SQLite::Database& connection() { return *conn_; }
-    std::shared_ptr<Snapshot> openSnapshot();
     // A prepared statement kept for reuse; reset it when done (the store's own code does).
     SQLite::Statement& cached(const QString& sqlText);
 

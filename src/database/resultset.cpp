@@ -103,12 +103,6 @@ namespace {
 // connection; the places a batch does not need are given no rowid.
 constexpr int kBatchSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 64, 128};
 
-// Resets a statement when a read ends, so that no read stays open on the connection.
-struct ResetAfter {
-    sql::RawStatement& st;
-    ~ResetAfter() { st.reset(); }
-};
-
 } // namespace
 
 std::vector<Row> Snapshot::readRows(const TableDef& t, const qint64* rowids, size_t n)
@@ -143,7 +137,7 @@ std::vector<Row> Snapshot::readRows(const TableDef& t, const qint64* rowids, siz
                 else
                     sqlite3_bind_null(h, i + 1); // finds nothing
             }
-            ResetAfter reset{*st};
+            sql::ReleaseAfter release{*st};
             while (st->step()) {
                 const qint64 id = sqlite3_column_int64(h, 0);
                 auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));

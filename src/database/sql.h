@@ -51,6 +51,12 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
+// Releases a raw statement when a use of it ends, so that no read stays open on the connection.
+struct ReleaseAfter {
+    RawStatement& st;
+    ~ReleaseAfter() { st.release(); }
+};
+
 // Whether the engine's plan for this query sorts its rows itself (no index gives their order).
 bool planSorts(SQLite::Database& db, const QString& sqlText);
 

@@ -223,10 +223,7 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
                 .arg(sql::qualified(t), where.toSql(t, *collator_).where, sql::orderBy(t, orderFor(where, order)));
         });
         sql::RawStatement& st = *sel.statement;
-        struct Release {
-            sql::RawStatement& st;
-            ~Release() { st.release(); }
-        } release{st};
+        sql::ReleaseAfter release{st};
         const std::vector<Condition::Bound> binds = where.binds(t, *collator_); // bound in place: kept to the end
         sql::bindAll(st, 1, binds);
         std::vector<qint64> ids;

@@ -8,8 +8,8 @@
 
 #include "database/store.h"
 #include "database/ticket.h"
-#include "form/grid.h"
-#include "form/tablecombo.h"
+#include "widgets/grid.h"
+#include "widgets/tablecombo.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -135,7 +135,7 @@ void BM_GridOverRegisterOpensAndScrollsToTheEnd(benchmark::State& state)
     Screen screen;
     for (auto _ : state) {
         screen.start();
-        form::Grid grid;
+        widgets::Grid grid;
         grid.resize(1000, 420);
         grid.rows()->showTable(s, db::tables::rkdj);
         grid.scrollToBottom();
@@ -170,7 +170,7 @@ void BM_ProductCodeListOpens(benchmark::State& state)
     Screen screen;
     for (auto _ : state) {
         screen.start();
-        form::TableComboBox combo(&window);
+        widgets::TableComboBox combo(&window);
         combo.bind(s, db::tables::spinfo, "产品编号", "产品编号");
         combo.show();
         combo.showPopup();
@@ -194,7 +194,7 @@ BENCHMARK(BM_ProductCodeListOpens)->Unit(benchmark::kMillisecond);
 void BM_PartNumberPageDown(benchmark::State& state)
 {
     db::Store& s = *data().store;
-    form::TableComboBox combo;
+    widgets::TableComboBox combo;
     combo.bind(s, db::tables::spinfo, "零件号", "产品编号");
     QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
     QKeyEvent up(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);

@@ -6,8 +6,8 @@
 //     bench_records [--rows=N] [benchmark flags]      (100,000 goods by default)
 
 #include "database/store.h"
-#include "form/grid.h"
-#include "form/lazytablemodel.h"
+#include "widgets/grid.h"
+#include "widgets/lazytablemodel.h"
 #include "form/spmanage.h"
 
 #include <QApplication>
@@ -159,7 +159,7 @@ void BM_GridModelOpenAndLastRows(benchmark::State& state)
     std::chrono::steady_clock::duration total{};
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        form::LazyTableModel model;
+        widgets::LazyTableModel model;
         model.showTable(store, db::tables::spinfo);
         const int n = model.rowCount();
         std::size_t sum = 0;
@@ -184,7 +184,7 @@ void BM_GoodsScreenListToEnd(benchmark::State& state)
         auto* screen = new form::SpManage(store, nullptr);
         screen->show();
         screen->findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentIndex(1);
-        auto* grid = screen->findChild<form::Grid*>(QStringLiteral("grid"));
+        auto* grid = screen->findChild<widgets::Grid*>(QStringLiteral("grid"));
         grid->scrollToBottom();
         grid->viewport()->grab(); // paints the rows in view
         const QModelIndex lastCell = grid->model()->index(grid->model()->rowCount() - 1, 0);

@@ -9,7 +9,7 @@
 #include "form/khmanage.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
-#include "startup/setting.h"
+#include "session/setting.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "database/error.h"
 #include "database/password.h"
 #include "database/schema.h"
-#include "form/msgbox.h"
-#include "form/picture.h"
-#include "form/tablecombo.h"
-#include "startup/session.h"
+#include "widgets/msgbox.h"
+#include "widgets/picture.h"
+#include "widgets/tablecombo.h"
+#include "session/session.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,13 +40,13 @@ public:
 } // namespace
 
 Admin::Admin(db::Store& store, QWidget* mainWindow)
-    : Screen(store, mainWindow, kTitle), background_(picture(pictures::login))
+    : Screen(store, mainWindow, kTitle), background_(widgets::picture(widgets::pictures::login))
 {
     setObjectName(kFormName);
     app::login().cn = 0;
 
     auto* nameLabel = new QLabel(QStringLiteral("操作员："), this);
-    name_ = new TableComboBox(this);
+    name_ = new widgets::TableComboBox(this);
     name_->bind(store, db::tables::purview, kNameField, kNameField);
     name_->setObjectName(QStringLiteral("operatorName"));
     nameLabel->setBuddy(name_);
@@ -106,7 +106,7 @@ Admin::Admin(db::Store& store, QWidget* mainWindow)
 
     connect(confirm_, &QPushButton::clicked, this, &Admin::confirmLogin);
     connect(cancel_, &QPushButton::clicked, this, &Admin::cancelLogin);
-    connect(name_, &TableComboBox::enterPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
+    connect(name_, &widgets::TableComboBox::enterPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
     connect(password_, &QLineEdit::returnPressed, this, &Admin::confirmLogin);
     setTabOrder(name_, password_);
     setTabOrder(password_, confirm_);
@@ -117,7 +117,7 @@ Admin::Admin(db::Store& store, QWidget* mainWindow)
 void Admin::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintCovering(p, rect(), background_, palette().color(QPalette::Window));
+    widgets::paintCovering(p, rect(), background_, palette().color(QPalette::Window));
 }
 
 void Admin::confirmLogin()

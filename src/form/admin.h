@@ -15,9 +15,12 @@ namespace db {
 class Row;
 }
 
+namespace widgets {
+class TableComboBox;
+}
+
 namespace form {
 
-class TableComboBox;
 
 class Admin : public Screen {
     Q_OBJECT
@@ -26,7 +29,7 @@ public:
 
     Admin(db::Store& store, QWidget* mainWindow);
 
-    TableComboBox* nameBox() const { return name_; }
+    widgets::TableComboBox* nameBox() const { return name_; }
     QLineEdit* passwordBox() const { return password_; }
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -41,7 +44,7 @@ private:
     static void load(const db::Row& operatorRow);
 
     QPixmap background_;
-    TableComboBox* name_ = nullptr;
+    widgets::TableComboBox* name_ = nullptr;
     QLineEdit* password_ = nullptr;
     QPushButton* confirm_ = nullptr;
     QPushButton* cancel_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "database/error.h"
 #include "database/store.h"
-#include "form/msgbox.h"
+#include "widgets/msgbox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "form/movementscreen.h"
 
-#include "form/grid.h"
-#include "form/msgbox.h"
-#include "form/numberedit.h"
-#include "form/tablecombo.h"
-#include "startup/setting.h"
+#include "widgets/grid.h"
+#include "widgets/msgbox.h"
+#include "widgets/numberedit.h"
+#include "widgets/tablecombo.h"
+#include "session/setting.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -52,17 +52,17 @@ QLineEdit* textBox(QWidget* parent, const char* name, int chars)
     return e;
 }
 
-NumberEdit* numberBox(QWidget* parent, const char* name)
+widgets::NumberEdit* numberBox(QWidget* parent, const char* name)
 {
-    auto* e = new NumberEdit(parent);
+    auto* e = new widgets::NumberEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("999999.99")) + 16);
     return e;
 }
 
-TableComboBox* comboBox(QWidget* parent, const char* name)
+widgets::TableComboBox* comboBox(QWidget* parent, const char* name)
 {
-    auto* c = new TableComboBox(parent);
+    auto* c = new widgets::TableComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
@@ -81,19 +81,19 @@ MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const Move
     connect(ccancel_, &QPushButton::clicked, this, &MovementScreen::cancel);
     connect(cexit_, &QPushButton::clicked, this, &QWidget::close);
 
-    connect(code_, &TableComboBox::picked, this, [this] { lookup(Route::ByCode); });
-    connect(code_, &TableComboBox::enterPressed, this, [this] { lookup(Route::ByCode); });
-    connect(part_, &TableComboBox::picked, this, [this] { lookup(Route::ByPart); });
-    connect(part_, &TableComboBox::enterPressed, this, [this] { lookup(Route::ByPart); });
+    connect(code_, &widgets::TableComboBox::picked, this, [this] { lookup(Route::ByCode); });
+    connect(code_, &widgets::TableComboBox::enterPressed, this, [this] { lookup(Route::ByCode); });
+    connect(part_, &widgets::TableComboBox::picked, this, [this] { lookup(Route::ByPart); });
+    connect(part_, &widgets::TableComboBox::enterPressed, this, [this] { lookup(Route::ByPart); });
     // Stepping the part number shows that row's code, and the code combo is locked.
-    connect(part_, &TableComboBox::stepped, this, [this](const db::Row& row) {
+    connect(part_, &widgets::TableComboBox::stepped, this, [this](const db::Row& row) {
         code_->setValue(row.text("产品编号"));
         code_->setEnabled(false);
     });
-    for (TableComboBox* c : {partner_, operator_, handler_, settlement_})
-        connect(c, &TableComboBox::enterPressed, this, [this] { focusNextChild(); });
+    for (widgets::TableComboBox* c : {partner_, operator_, handler_, settlement_})
+        connect(c, &widgets::TableComboBox::enterPressed, this, [this] { focusNextChild(); });
     if (profile_.partnerPickMovesToHandler)
-        connect(partner_, &TableComboBox::picked, this, [this] { handler_->setFocus(Qt::OtherFocusReason); });
+        connect(partner_, &widgets::TableComboBox::picked, this, [this] { handler_->setFocus(Qt::OtherFocusReason); });
 
     connect(quantity_, &QLineEdit::textEdited, this, &MovementScreen::recomputeAmount);
     if (profile_.amount == MovementProfile::Amount::OnEachChange)
@@ -206,7 +206,7 @@ void MovementScreen::build()
         quantity_->setStatusTip(profile_.quantityTip);
     }
 
-    grid_ = new Grid(this);
+    grid_ = new widgets::Grid(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setMinimumHeight(240);
 
@@ -362,7 +362,7 @@ void MovementScreen::clearProduct()
 
 void MovementScreen::clearCombos()
 {
-    for (TableComboBox* c : {code_, part_, settlement_, partner_, operator_, handler_})
+    for (widgets::TableComboBox* c : {code_, part_, settlement_, partner_, operator_, handler_})
         c->clearValue();
 }
 
@@ -386,7 +386,7 @@ void MovementScreen::begin()
 
     open_ = true;
     setEntryEnabled(true);
-    for (NumberEdit* n : {amount_, price_, wholesale_, retail_, quantity_})
+    for (widgets::NumberEdit* n : {amount_, price_, wholesale_, retail_, quantity_})
         if (n)
             n->setValue(db::Fixed2());
     clearCombos();
@@ -418,7 +418,7 @@ void MovementScreen::lookup(Route route)
 {
     if (!open_)
         return;
-    TableComboBox* box = route == Route::ByCode ? code_ : part_;
+    widgets::TableComboBox* box = route == Route::ByCode ? code_ : part_;
     const QString typed = box->value().trimmed();
     std::optional<db::Row> product;
     try {
@@ -451,8 +451,8 @@ void MovementScreen::fillProduct(const db::Row& p, Route route)
     for (QLineEdit* e : {name_, model_, origin_, unit_, location_})
         e->setEnabled(false);
     // The other combo shows the product's part number (or code) and stays locked for the ticket.
-    TableComboBox* other = route == Route::ByCode ? part_ : code_;
-    TableComboBox* used = route == Route::ByCode ? code_ : part_;
+    widgets::TableComboBox* other = route == Route::ByCode ? part_ : code_;
+    widgets::TableComboBox* used = route == Route::ByCode ? code_ : part_;
     code_->setValue(p.text("产品编号"));
     part_->setValue(p.text("零件号"));
     other->setEnabled(false);
@@ -639,7 +639,7 @@ void MovementScreen::cancel()
     setIdle();
     switch (profile_.cancelClears) {
     case MovementProfile::CancelClears::Everything:
-        for (NumberEdit* n : {amount_, price_, wholesale_, retail_, quantity_})
+        for (widgets::NumberEdit* n : {amount_, price_, wholesale_, retail_, quantity_})
             if (n)
                 n->setValue(db::Fixed2());
         clearProduct();

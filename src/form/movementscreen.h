@@ -22,11 +22,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace form {
-
+namespace widgets {
 class Grid;
 class NumberEdit;
 class TableComboBox;
+}
+
+namespace form {
+
 
 struct MovementProfile {
     const char* formName;   // "rukudj"
@@ -122,7 +125,7 @@ private:
     const MovementProfile profile_;
     const db::ticket::Kind& kind_;
 
-    Grid* grid_ = nullptr;
+    widgets::Grid* grid_ = nullptr;
     QLineEdit* name_ = nullptr;     // Text1
     QLineEdit* number_ = nullptr;   // Text2
     QLineEdit* date_ = nullptr;     // Text3
@@ -130,17 +133,17 @@ private:
     QLineEdit* origin_ = nullptr;   // Text5
     QLineEdit* unit_ = nullptr;     // Text6
     QLineEdit* location_ = nullptr; // Text7
-    NumberEdit* amount_ = nullptr;  // Text8
-    NumberEdit* price_ = nullptr;   // Text9
-    NumberEdit* wholesale_ = nullptr; // Text10 with three prices
-    NumberEdit* retail_ = nullptr;    // Text11 with three prices
-    NumberEdit* quantity_ = nullptr;  // Text12 or Text10
-    TableComboBox* code_ = nullptr;       // Combo1
-    TableComboBox* part_ = nullptr;       // Combo2
-    TableComboBox* settlement_ = nullptr; // Combo3
-    TableComboBox* partner_ = nullptr;    // Combo4
-    TableComboBox* operator_ = nullptr;   // Combo5
-    TableComboBox* handler_ = nullptr;    // Combo6
+    widgets::NumberEdit* amount_ = nullptr;  // Text8
+    widgets::NumberEdit* price_ = nullptr;   // Text9
+    widgets::NumberEdit* wholesale_ = nullptr; // Text10 with three prices
+    widgets::NumberEdit* retail_ = nullptr;    // Text11 with three prices
+    widgets::NumberEdit* quantity_ = nullptr;  // Text12 or Text10
+    widgets::TableComboBox* code_ = nullptr;       // Combo1
+    widgets::TableComboBox* part_ = nullptr;       // Combo2
+    widgets::TableComboBox* settlement_ = nullptr; // Combo3
+    widgets::TableComboBox* partner_ = nullptr;    // Combo4
+    widgets::TableComboBox* operator_ = nullptr;   // Combo5
+    widgets::TableComboBox* handler_ = nullptr;    // Combo6
     QPushButton* cadd_ = nullptr;
     QPushButton* csave_ = nullptr;
     QPushButton* ccancel_ = nullptr;

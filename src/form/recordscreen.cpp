@@ -2,11 +2,11 @@
 
 #include "database/error.h"
 #include "database/store.h"
-#include "form/dateedit.h"
-#include "form/grid.h"
-#include "form/msgbox.h"
-#include "form/numberedit.h"
-#include "startup/setting.h"
+#include "widgets/dateedit.h"
+#include "widgets/grid.h"
+#include "widgets/msgbox.h"
+#include "widgets/numberedit.h"
+#include "session/setting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -70,8 +70,8 @@ struct RecordScreen::BoxWidget {
     const db::FieldDef* field = nullptr;
     QWidget* widget = nullptr;
     QLineEdit* line = nullptr; // text boxes, numbers and dates are line edits too
-    NumberEdit* number = nullptr;
-    DateEdit* date = nullptr;
+    widgets::NumberEdit* number = nullptr;
+    widgets::DateEdit* date = nullptr;
     QPlainTextEdit* memo = nullptr;
 };
 
@@ -174,7 +174,7 @@ void RecordScreen::buildControls()
 
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(6, 6, 6, 6);
-    grid_ = new Grid(list);
+    grid_ = new widgets::Grid(list);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setAccessibleName(profile_.listPage);
     listLayout->addWidget(grid_);
@@ -265,10 +265,10 @@ void RecordScreen::buildDetailPage(QWidget* page)
             });
             b.widget = b.memo;
         } else if (b.field->kind == db::Kind::Number) {
-            b.number = new NumberEdit(page);
+            b.number = new widgets::NumberEdit(page);
             b.line = b.number;
         } else if (b.field->kind == db::Kind::Date) {
-            b.date = new DateEdit(page);
+            b.date = new widgets::DateEdit(page);
             b.line = b.date;
         } else {
             b.line = new QLineEdit(page);
@@ -345,7 +345,7 @@ void RecordScreen::showCurrent()
         else if (b.date)
             b.date->setDate(r.date(b.field->name));
         else
-            b.line->setText(LazyTableModel::display(r, i));
+            b.line->setText(widgets::LazyTableModel::display(r, i));
     }
 }
 

@@ -27,9 +27,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace widgets {
+class Grid;
+}
+
 namespace form {
 
-class Grid;
 
 struct RecordProfile {
     // One box of the detail page. Its entry follows the field's kind (text, number through the
@@ -164,7 +167,7 @@ private:
     QLineEdit* searchText_ = nullptr;
     QPushButton* searchButton_ = nullptr;
     QTabWidget* pages_ = nullptr;
-    Grid* grid_ = nullptr;
+    widgets::Grid* grid_ = nullptr;
     std::vector<BoxWidget> boxes_;
     QPushButton *add_, *save_, *cancel_, *modify_, *delete_, *exit_;
     QPushButton *first_, *previous_, *next_, *last_;

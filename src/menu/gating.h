@@ -3,7 +3,7 @@
 // and the condition under which each entry is greyed. Whether an entry can be chosen is a pure
 // function of the rights level `purview` and the right flags; the menu checks nothing else.
 
-#include "startup/session.h"
+#include "session/session.h"
 
 #include <QString>
 

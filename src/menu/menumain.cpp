@@ -1,7 +1,7 @@
 #include "menu/menumain.h"
 
 #include "menu/gating.h"
-#include "startup/session.h"
+#include "session/session.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "startup/datadirectory.h"
 
-#include "form/msgbox.h"
+#include "widgets/msgbox.h"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "startup/desktopcover.h"
 
-#include "form/picture.h"
+#include "widgets/picture.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,7 +12,7 @@ namespace {
 const QColor kPlain(0x3a, 0x5a, 0x80);
 } // namespace
 
-DesktopCover::DesktopCover(QWidget* parent) : QWidget(parent), picture_(form::picture(form::pictures::desktop))
+DesktopCover::DesktopCover(QWidget* parent) : QWidget(parent), picture_(widgets::picture(widgets::pictures::desktop))
 {
     setObjectName(QStringLiteral("ncover"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -31,7 +31,7 @@ void DesktopCover::paintEvent(QPaintEvent* e)
     if (scaled_.size() != size() && !size().isEmpty()) {
         scaled_ = QPixmap(size());
         QPainter sp(&scaled_);
-        form::paintCovering(sp, scaled_.rect(), picture_, kPlain);
+        widgets::paintCovering(sp, scaled_.rect(), picture_, kPlain);
     }
     p.drawPixmap(e->rect(), scaled_, e->rect());
 }

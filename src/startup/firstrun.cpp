@@ -1,7 +1,7 @@
 #include "startup/firstrun.h"
 
 #include "database/schema.h"
-#include "form/msgbox.h"
+#include "widgets/msgbox.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "startup/mainwindow.h"
 
 #include "database/store.h"
-#include "form/screens.h"
+#include "menu/screens.h"
 #include "startup/myquit.h"
 
 #include <QCloseEvent>
@@ -26,7 +26,7 @@ MainWindow::MainWindow(db::Store& store) : store_(store)
 
 QWidget* MainWindow::openScreen(const QString& formName)
 {
-    return form::openScreen(formName, store_, this);
+    return menu::openScreen(formName, store_, this);
 }
 
 void MainWindow::quit()

@@ -2,15 +2,15 @@
 
 #include "database/store.h"
 #include "form/admin.h"
-#include "form/screens.h"
+#include "menu/screens.h"
 #include "menu/menumain.h"
 #include "startup/desktopcover.h"
 #include "startup/firstrun.h"
 #include "startup/home.h"
 #include "startup/mainwindow.h"
 #include "startup/myquit.h"
-#include "startup/session.h"
-#include "startup/setting.h"
+#include "session/session.h"
+#include "session/setting.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -46,7 +46,7 @@ bool Program::start()
     store_ = openDataDirectory(dataDirectory(), options_.askFirstOperator);
     if (!store_)
         return false;
-    form::registerScreens();
+    menu::registerScreens();
 
     // An empty main window, not shown until it is complete: the user never sees it half built.
     main_ = std::make_unique<MainWindow>(*store_);

@@ -1,6 +1,6 @@
 #include "startup/splash.h"
 
-#include "form/picture.h"
+#include "widgets/picture.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,7 +16,7 @@ const QSize kPlainSize(560, 340);
 
 Splash::Splash(QWidget* mainWindow, int showMs)
     : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      picture_(form::picture(form::pictures::splash))
+      picture_(widgets::picture(widgets::pictures::splash))
 {
     setObjectName(QStringLiteral("main"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,7 +54,7 @@ void Splash::closeEvent(QCloseEvent* e)
 void Splash::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    form::paintCovering(p, rect(), picture_, palette().color(QPalette::Window));
+    widgets::paintCovering(p, rect(), picture_, palette().color(QPalette::Window));
 }
 
 void Splash::pass()

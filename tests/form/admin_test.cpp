@@ -1,9 +1,9 @@
 // The login form, driven through its widgets; every box answered by the hook.
 
 #include "form/admin.h"
-#include "form/screens.h"
-#include "form/tablecombo.h"
-#include "startup/session.h"
+#include "menu/screens.h"
+#include "widgets/tablecombo.h"
+#include "session/session.h"
 #include "support/boxes.h"
 #include "support/keys.h"
 #include "support/operators.h"
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         app::resetLogin();
-        form::registerScreens();
+        menu::registerScreens();
         // Inserted out of name order: the box must follow the order of 操作员姓名.
         addOperator(data.store(), QStringLiteral("0005"), QStringLiteral("赵三"), QStringLiteral("zs"), QStringLiteral("4"));
         addOperator(data.store(), QStringLiteral("0002"), QStringLiteral("bob"), QStringLiteral("pw2"), QStringLiteral("2"),
@@ -52,7 +52,7 @@ protected:
 
     void open()
     {
-        form = qobject_cast<form::Admin*>(form::openScreen(QStringLiteral("admin"), data.store(), &mainWindow));
+        form = qobject_cast<form::Admin*>(menu::openScreen(QStringLiteral("admin"), data.store(), &mainWindow));
         ASSERT_TRUE(form);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
@@ -112,7 +112,7 @@ TEST_F(Login, FormShowsItsCaptionsAndStartsInTheNameBox)
 TEST_F(Login, ListsEveryOperatorNameInNameOrder)
 {
     open();
-    form::TableComboBox* box = form->nameBox();
+    widgets::TableComboBox* box = form->nameBox();
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
         items << box->itemText(i);
@@ -298,7 +298,7 @@ TEST_F(Login, PageDownAndPageUpStepThroughTheOperatorsInNameOrder)
 TEST_F(Login, PickingFromTheListMovesTheStepsToThatRow)
 {
     open();
-    form::TableComboBox* box = form->nameBox();
+    widgets::TableComboBox* box = form->nameBox();
     box->showPopup();
     const int i = box->findText(QStringLiteral("丁一"));
     ASSERT_GE(i, 0);

@@ -3,7 +3,7 @@
 
 #include "menu/gating.h"
 #include "menu/menumain.h"
-#include "startup/session.h"
+#include "session/session.h"
 #include "support/boxes.h"
 
 #include <QAction>

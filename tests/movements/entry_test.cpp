@@ -2,10 +2,10 @@
 
 #include "screen_driver.h"
 
-#include "form/grid.h"
-#include "form/numberedit.h"
-#include "form/screens.h"
-#include "form/tablecombo.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
+#include "menu/screens.h"
+#include "widgets/tablecombo.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -271,7 +271,7 @@ TEST_F(Entry, ALineCarriesTheTicketAndTheProductAndTheQuantityGoesBackTo0)
     EXPECT_EQ(r.text("经手人"), "李明");
     EXPECT_EQ(r.text("结算方式"), s.combo("Combo3")->itemText(1));
     EXPECT_EQ(s.quantity()->text(), "0.00");
-    auto* grid = s->findChild<form::Grid*>("Grid1");
+    auto* grid = s->findChild<widgets::Grid*>("Grid1");
     EXPECT_EQ(grid->rows()->table()->name, db::tables::lrkdj);
     EXPECT_EQ(grid->rows()->rowCount(), 1);
     // Leaving the quantity again with a new quantity enters a second line of the same product.
@@ -395,12 +395,12 @@ namespace {
 
 TEST_F(Entry, TheMenuOpensEachScreenUnderItsFormName)
 {
-    form::registerScreens();
+    menu::registerScreens();
     QWidget mainWindow;
     for (const form::MovementProfile* p : allScreens()) {
         SCOPED_TRACE(p->formName);
-        ASSERT_TRUE(form::hasScreen(QString::fromLatin1(p->formName)));
-        QWidget* w = form::openScreen(QString::fromLatin1(p->formName), store(), &mainWindow);
+        ASSERT_TRUE(menu::hasScreen(QString::fromLatin1(p->formName)));
+        QWidget* w = menu::openScreen(QString::fromLatin1(p->formName), store(), &mainWindow);
         auto* screen = qobject_cast<form::MovementScreen*>(w);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->windowTitle(), p->caption);
@@ -409,7 +409,7 @@ TEST_F(Entry, TheMenuOpensEachScreenUnderItsFormName)
         EXPECT_TRUE(screen->testAttribute(Qt::WA_DeleteOnClose));
     }
     // Further instances open beside the first ones.
-    form::openScreen(QStringLiteral("rukudj"), store(), &mainWindow);
+    menu::openScreen(QStringLiteral("rukudj"), store(), &mainWindow);
     EXPECT_EQ(mainWindow.findChildren<form::MovementScreen*>().size(), 5);
 }
 

@@ -4,9 +4,9 @@
 
 #include "screen_driver.h"
 
-#include "form/grid.h"
-#include "form/numberedit.h"
-#include "form/tablecombo.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
+#include "widgets/tablecombo.h"
 
 #include <QApplication>
 #include <SQLiteCpp/Database.h>

@@ -2,10 +2,10 @@
 
 #include "screen_driver.h"
 
-#include "form/grid.h"
-#include "form/numberedit.h"
-#include "form/tablecombo.h"
-#include "startup/setting.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
+#include "widgets/tablecombo.h"
+#include "session/setting.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -144,7 +144,7 @@ TEST_F(Numbering, LinesLeftByAnInterruptedTicketKeepTheirNumberAndTheNewTicketFo
         EXPECT_TRUE(s.closed());
     }
     Screen s(store(), rukudj());
-    auto* grid = s->findChild<form::Grid*>("Grid1");
+    auto* grid = s->findChild<widgets::Grid*>("Grid1");
     EXPECT_EQ(grid->rows()->table()->name, db::tables::rkdj); // the register
     s.click("cadd");
     EXPECT_EQ(grid->rows()->table()->name, db::tables::lrkdj); // the staging table, old line on show

@@ -4,9 +4,9 @@
 
 #include "screen_driver.h"
 
-#include "form/grid.h"
-#include "form/numberedit.h"
-#include "form/tablecombo.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
+#include "widgets/tablecombo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -89,7 +89,7 @@ TEST_F(Render, EveryScreenIdleAndWithATicketOpen)
         SCOPED_TRACE(p->formName);
         Screen s(store(), *p);
         s->resize(1040, 680);
-        auto* grid = s->findChild<form::Grid*>("Grid1");
+        auto* grid = s->findChild<widgets::Grid*>("Grid1");
         EXPECT_EQ(grid->rows()->rowCount(), 18);
         shoot(s, QString::fromLatin1(p->formName) + QStringLiteral("-idle"));
 

@@ -2,9 +2,9 @@
 
 #include "screen_driver.h"
 
-#include "form/grid.h"
-#include "form/numberedit.h"
-#include "form/tablecombo.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
+#include "widgets/tablecombo.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ protected:
         EXPECT_EQ(r->number("进价"), num(want.price)) << code;
         EXPECT_EQ(r->number("库存金额"), num(want.value)) << code;
     }
-    form::Grid* grid(Screen& s) { return s->findChild<form::Grid*>("Grid1"); }
+    widgets::Grid* grid(Screen& s) { return s->findChild<widgets::Grid*>("Grid1"); }
 };
 
 const QString kSaved = W("操作成功！", "数据保存完毕！");

@@ -2,11 +2,11 @@
 
 #include "form/chukudj.h"
 #include "form/chukuth.h"
-#include "form/numberedit.h"
+#include "widgets/numberedit.h"
 #include "form/rukudj.h"
 #include "form/rukuth.h"
-#include "form/tablecombo.h"
-#include "startup/setting.h"
+#include "widgets/tablecombo.h"
+#include "session/setting.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -48,9 +48,9 @@ QPushButton* Screen::button(const char* name) const
     return b;
 }
 
-form::TableComboBox* Screen::combo(const char* name) const
+widgets::TableComboBox* Screen::combo(const char* name) const
 {
-    auto* c = w_->findChild<form::TableComboBox*>(QString::fromLatin1(name));
+    auto* c = w_->findChild<widgets::TableComboBox*>(QString::fromLatin1(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
 }
@@ -62,16 +62,16 @@ QLineEdit* Screen::text(const char* name) const
     return t;
 }
 
-form::NumberEdit* Screen::number(const char* name) const
+widgets::NumberEdit* Screen::number(const char* name) const
 {
-    auto* t = w_->findChild<form::NumberEdit*>(QString::fromLatin1(name));
+    auto* t = w_->findChild<widgets::NumberEdit*>(QString::fromLatin1(name));
     EXPECT_NE(t, nullptr) << name;
     return t;
 }
 
-form::NumberEdit* Screen::price() const { return number("Text9"); }
-form::NumberEdit* Screen::quantity() const { return number(w_->profile().threePrices ? "Text12" : "Text10"); }
-form::NumberEdit* Screen::amount() const { return number("Text8"); }
+widgets::NumberEdit* Screen::price() const { return number("Text9"); }
+widgets::NumberEdit* Screen::quantity() const { return number(w_->profile().threePrices ? "Text12" : "Text10"); }
+widgets::NumberEdit* Screen::amount() const { return number("Text8"); }
 
 void Screen::click(const char* name)
 {

@@ -15,7 +15,7 @@
 
 class QLineEdit;
 
-namespace form {
+namespace widgets {
 class NumberEdit;
 class TableComboBox;
 }
@@ -40,12 +40,12 @@ public:
     bool closed() const { return w_ == nullptr; }
 
     QPushButton* button(const char* name) const;
-    form::TableComboBox* combo(const char* name) const;
+    widgets::TableComboBox* combo(const char* name) const;
     QLineEdit* text(const char* name) const;
-    form::NumberEdit* number(const char* name) const;
-    form::NumberEdit* price() const;    // Text9
-    form::NumberEdit* quantity() const; // Text12 or Text10
-    form::NumberEdit* amount() const;   // Text8
+    widgets::NumberEdit* number(const char* name) const;
+    widgets::NumberEdit* price() const;    // Text9
+    widgets::NumberEdit* quantity() const; // Text12 or Text10
+    widgets::NumberEdit* amount() const;   // Text8
 
     void click(const char* button);
     void focus(QWidget* w);

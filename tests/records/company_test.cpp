@@ -1,7 +1,7 @@
 // 设置本单位信息: the one row of tabbdwdy, always open for input.
 
 #include "form/companyinfo.h"
-#include "form/screens.h"
+#include "menu/screens.h"
 #include "driver.h"
 
 namespace records_test {
@@ -149,7 +149,7 @@ TEST_F(Company, SaveWhileAnotherCopyIsWritingKeepsTheTyping)
 TEST(Registry, TheMenuOpensTheFiveScreensByFormName)
 {
     TempData data;
-    form::registerScreens();
+    menu::registerScreens();
     const std::pair<const char*, const char*> screens[] = {{"spmanage", "商品信息管理系统"},
                                                            {"khmanage", "客户管理系统"},
                                                            {"gysmanage", "供应商管理系统"},
@@ -157,8 +157,8 @@ TEST(Registry, TheMenuOpensTheFiveScreensByFormName)
                                                            {"设置本单位信息", "设置本单位信息"}};
     for (auto [name, caption] : screens) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(form::hasScreen(QString::fromUtf8(name)));
-        QPointer<QWidget> w = form::openScreen(QString::fromUtf8(name), data.store(), nullptr);
+        ASSERT_TRUE(menu::hasScreen(QString::fromUtf8(name)));
+        QPointer<QWidget> w = menu::openScreen(QString::fromUtf8(name), data.store(), nullptr);
         ASSERT_TRUE(w);
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(w->windowTitle(), QString::fromUtf8(caption));

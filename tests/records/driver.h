@@ -2,9 +2,9 @@
 // Drives a record screen through its real widgets: clicks, typing, page tabs, the grid.
 
 #include "database/store.h"
-#include "form/dateedit.h"
-#include "form/grid.h"
-#include "form/numberedit.h"
+#include "widgets/dateedit.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
 #include "form/recordscreen.h"
 #include "support/boxes.h"
 #include "support/tempdir.h"
@@ -107,7 +107,7 @@ public:
     }
     void listPage() { clickTab(1); }
     void detailPage() { clickTab(0); }
-    form::Grid* grid() const { return screen_->findChild<form::Grid*>(QStringLiteral("grid")); }
+    widgets::Grid* grid() const { return screen_->findChild<widgets::Grid*>(QStringLiteral("grid")); }
     int gridRows() const { return grid()->model()->rowCount(); }
     QString gridCell(int row, int col) const { return grid()->model()->index(row, col).data().toString(); }
 

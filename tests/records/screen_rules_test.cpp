@@ -3,7 +3,7 @@
 
 #include "screens.h"
 
-#include "startup/setting.h"
+#include "session/setting.h"
 
 namespace records_test {
 namespace {
@@ -17,7 +17,7 @@ protected:
         driver = std::make_unique<Driver>(kEmployees.open(data.store()));
         return *driver;
     }
-    form::DateEdit* dateBox() { return qobject_cast<form::DateEdit*>(driver->box("聘用日期")); }
+    widgets::DateEdit* dateBox() { return qobject_cast<widgets::DateEdit*>(driver->box("聘用日期")); }
     TempData data;
     Boxes boxes;
     std::unique_ptr<Driver> driver;
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(Employees, TheFirstAddIntoAnEmptyTableSwitchesEveryDateToFourDigitYears)
 {
-    form::DateEdit elsewhere; // a date box of another screen
+    widgets::DateEdit elsewhere; // a date box of another screen
     elsewhere.setDate(QDate(1999, 3, 15));
     Driver& d = open();
     EXPECT_FALSE(app::Settings::instance().fourDigitYears());

@@ -6,7 +6,7 @@
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
 #include "driver.h"
-#include "startup/setting.h"
+#include "session/setting.h"
 
 #include <ostream>
 

@@ -36,8 +36,8 @@ TEST_P(Shared, OpensBlankOnAnEmptyTable)
         if (box->objectName() == "searchText")
             continue;
         ++boxesSeen;
-        const bool number = qobject_cast<form::NumberEdit*>(box) != nullptr;
-        const bool date = qobject_cast<form::DateEdit*>(box) != nullptr;
+        const bool number = qobject_cast<widgets::NumberEdit*>(box) != nullptr;
+        const bool date = qobject_cast<widgets::DateEdit*>(box) != nullptr;
         EXPECT_EQ(box->text(), number ? "0.00" : date ? ".." : "") << box->objectName().toStdString();
     }
     EXPECT_GE(boxesSeen, 7);
@@ -476,7 +476,7 @@ TEST_P(Shared, ARowPickedInTheGridIsWhereNavigationGoesOn)
     c().seed(store(), {1, 2, 3, 4, 5});
     Driver& d = open();
     d.listPage();
-    form::Grid* g = d.grid();
+    widgets::Grid* g = d.grid();
     const QRect cell = g->visualRect(g->model()->index(2, 0));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(g->selectedRow(), 2);

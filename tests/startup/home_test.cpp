@@ -1,9 +1,9 @@
 // The home folder, the pictures and the environment settings.
 
-#include "form/msgbox.h"
-#include "form/picture.h"
+#include "widgets/msgbox.h"
+#include "widgets/picture.h"
 #include "startup/home.h"
-#include "startup/setting.h"
+#include "session/setting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,24 +27,24 @@ TEST(HomeFolder, StartedElsewhereTheProgramStillFindsItsFolders)
     KeepCurrentDir keep;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    ASSERT_TRUE(form::picture(form::pictures::splash).isNull());
+    ASSERT_TRUE(widgets::picture(widgets::pictures::splash).isNull());
 
     ASSERT_TRUE(app::enterHomeFolder());
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     EXPECT_EQ(app::dataDirectory(), QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("database")));
-    for (const QString& name : {form::pictures::splash, form::pictures::login, form::pictures::about, form::pictures::desktop})
-        EXPECT_FALSE(form::picture(name).isNull()) << name.toStdString();
+    for (const QString& name : {widgets::pictures::splash, widgets::pictures::login, widgets::pictures::about, widgets::pictures::desktop})
+        EXPECT_FALSE(widgets::picture(name).isNull()) << name.toStdString();
 }
 
 TEST(Pictures, MissingPictureIsPaintedAsPlainBackground)
 {
-    const QPixmap none = form::picture(QStringLiteral("no-such-picture.jpg"));
+    const QPixmap none = widgets::picture(QStringLiteral("no-such-picture.jpg"));
     EXPECT_TRUE(none.isNull());
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(Qt::black);
     {
         QPainter p(&img);
-        form::paintCovering(p, img.rect(), none, QColor(10, 200, 30));
+        widgets::paintCovering(p, img.rect(), none, QColor(10, 200, 30));
     }
     for (QPoint at : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)})
         EXPECT_EQ(img.pixelColor(at), QColor(10, 200, 30));
@@ -63,7 +63,7 @@ TEST(Pictures, PictureCoversTheWholeRectangleKeepingItsProportions)
     QImage img(60, 60, QImage::Format_RGB32);
     {
         QPainter p(&img);
-        form::paintCovering(p, img.rect(), pic, Qt::green);
+        widgets::paintCovering(p, img.rect(), pic, Qt::green);
     }
     EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::red));
     EXPECT_EQ(img.pixelColor(5, 55), QColor(Qt::red));

@@ -4,15 +4,15 @@
 #include "database/schema.h"
 #include "form/admin.h"
 #include "form/screen.h"
-#include "form/screens.h"
-#include "form/tablecombo.h"
+#include "menu/screens.h"
+#include "widgets/tablecombo.h"
 #include "startup/desktopcover.h"
 #include "startup/firstrun.h"
 #include "startup/home.h"
 #include "startup/mainwindow.h"
 #include "startup/myquit.h"
 #include "startup/program.h"
-#include "startup/session.h"
+#include "session/session.h"
 #include "support/boxes.h"
 #include "support/keys.h"
 #include "support/operators.h"
@@ -187,7 +187,7 @@ TEST_F(Start, LoginGivesTheMenuTheOperatorsRights)
 
 TEST_F(Start, MenuCommandsOpenFurtherInstancesAndUnbuiltScreensNothing)
 {
-    form::addScreen(QStringLiteral("kcquery"),
+    menu::addScreen(QStringLiteral("kcquery"),
                     [](db::Store& s, QWidget* mw) { return new Dummy(s, mw, QStringLiteral("库存查询")); });
     ASSERT_TRUE(start());
     app::login().purview = 1;
@@ -220,8 +220,8 @@ class Quit : public Start, public ::testing::WithParamInterface<Request> {};
 
 TEST_P(Quit, ClosesEveryOpenScreenAndEndsWithoutAQuestion)
 {
-    form::addScreen(QStringLiteral("dummyA"), [](db::Store& s, QWidget* mw) { return new Dummy(s, mw, QStringLiteral("甲")); });
-    form::addScreen(QStringLiteral("dummyB"), [](db::Store& s, QWidget* mw) { return new Dummy(s, mw, QStringLiteral("乙")); });
+    menu::addScreen(QStringLiteral("dummyA"), [](db::Store& s, QWidget* mw) { return new Dummy(s, mw, QStringLiteral("甲")); });
+    menu::addScreen(QStringLiteral("dummyB"), [](db::Store& s, QWidget* mw) { return new Dummy(s, mw, QStringLiteral("乙")); });
     ASSERT_TRUE(start());
     keyInSplash(); // the login is open too
     ASSERT_TRUE(login());

@@ -1,6 +1,6 @@
 // The splash: it gives way to the login on the first key or when its timer fires, once.
 
-#include "form/picture.h"
+#include "widgets/picture.h"
 #include "startup/splash.h"
 
 #include <QCoreApplication>
@@ -92,7 +92,7 @@ TEST_F(SplashTest, ShowsThePictureOrAPlainBackground)
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     {
         app::Splash s(nullptr);
-        const QPixmap pic = form::picture(form::pictures::splash);
+        const QPixmap pic = widgets::picture(widgets::pictures::splash);
         ASSERT_FALSE(pic.isNull());
         EXPECT_EQ(s.size(), pic.size());
         EXPECT_NE(s.grab().toImage().pixelColor(5, 5), s.palette().color(QPalette::Window));

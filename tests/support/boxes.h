@@ -1,7 +1,7 @@
 #pragma once
 // Answers and records every message box a test makes the program show.
 
-#include "form/msgbox.h"
+#include "widgets/msgbox.h"
 #include "support/qtprint.h"
 
 #include <QString>

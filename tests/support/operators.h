@@ -1,7 +1,7 @@
 #pragma once
 // Operators for fixtures: rows of tabpurview with a hashed password, a level text and rights.
 
-#include "startup/session.h"
+#include "session/session.h"
 
 #include <QString>
 

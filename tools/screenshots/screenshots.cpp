@@ -7,16 +7,16 @@
 #include "database/password.h"
 #include "database/store.h"
 #include "form/admin.h"
-#include "form/msgbox.h"
-#include "form/screens.h"
-#include "form/tablecombo.h"
+#include "widgets/msgbox.h"
+#include "menu/screens.h"
+#include "widgets/tablecombo.h"
 #include "menu/menumain.h"
 #include "startup/desktopcover.h"
 #include "startup/firstrun.h"
 #include "startup/home.h"
 #include "startup/mainwindow.h"
-#include "startup/session.h"
-#include "startup/setting.h"
+#include "session/session.h"
+#include "session/setting.h"
 #include "startup/splash.h"
 
 #include <QApplication>
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
                                                  {"操作员姓名", QString::fromUtf8(name)},
                                                  {"密码", db::password::hash(QStringLiteral("demo"))},
                                                  {"权限级别", QStringLiteral("3")}});
-    form::registerScreens();
+    menu::registerScreens();
 
     {
         auto* s = new app::Splash(nullptr, 3600 * 1000);

@@ -1,8 +1,8 @@
-#include "form/lazytablemodel.h"
+#include "widgets/lazytablemodel.h"
 
-#include "startup/setting.h"
+#include "session/setting.h"
 
-namespace form {
+namespace widgets {
 
 LazyTableModel::LazyTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -182,4 +182,4 @@ QVariant LazyTableModel::headerData(int section, Qt::Orientation orientation, in
     return table_->fields[size_t(section)].qname();
 }
 
-} // namespace form
+} // namespace widgets

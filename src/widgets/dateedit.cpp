@@ -1,8 +1,8 @@
-#include "form/dateedit.h"
+#include "widgets/dateedit.h"
 
-#include "startup/setting.h"
+#include "session/setting.h"
 
-namespace form {
+namespace widgets {
 
 DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -36,4 +36,4 @@ void DateEdit::setDate(const QDate& d)
     setText(app::Settings::instance().formatDate(d));
 }
 
-} // namespace form
+} // namespace widgets

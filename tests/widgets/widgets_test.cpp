@@ -1,10 +1,10 @@
 // The shared boxes of the screens, driven through real key presses.
 
-#include "form/dateedit.h"
-#include "form/grid.h"
-#include "form/numberedit.h"
-#include "form/tablecombo.h"
-#include "startup/setting.h"
+#include "widgets/dateedit.h"
+#include "widgets/grid.h"
+#include "widgets/numberedit.h"
+#include "widgets/tablecombo.h"
+#include "session/setting.h"
 #include "support/tempdir.h"
 
 #include <QApplication>
@@ -30,25 +30,25 @@ TEST(NumberEdit, TakesSixDigitsAndTwoDecimalsAndNothingElse)
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        form::NumberEdit box;
+        widgets::NumberEdit box;
         box.clear();
         QTest::keyClicks(&box, QString::fromLatin1(c.typed));
         EXPECT_EQ(box.text(), QString::fromLatin1(c.shown));
     }
-    form::NumberEdit box;
+    widgets::NumberEdit box;
     EXPECT_EQ(box.text(), "0.00");
     box.setValue(db::Fixed2::fromCents(1250));
     EXPECT_EQ(box.text(), "12.50");
     box.setText(".5");
     EXPECT_EQ(box.value(), db::Fixed2::fromCents(50));
-    EXPECT_FALSE(form::NumberEdit::acceptable("-1"));
-    EXPECT_FALSE(form::NumberEdit::acceptable("1234567"));
+    EXPECT_FALSE(widgets::NumberEdit::acceptable("-1"));
+    EXPECT_FALSE(widgets::NumberEdit::acceptable("1234567"));
 }
 
 TEST(DateEdit, ReadsTheApplicationFormatAndFollowsTheSwitchToFourDigits)
 {
     app::Settings::instance().resetForNewRun();
-    form::DateEdit box;
+    widgets::DateEdit box;
     EXPECT_TRUE(box.isEmptyDate());
     box.setDate(QDate(2003, 7, 17));
     EXPECT_EQ(box.text(), "07.17.03");
@@ -79,7 +79,7 @@ protected:
     }
     void key(Qt::Key k) { QTest::keyClick(&combo, k); }
     TempData data;
-    form::TableComboBox combo;
+    widgets::TableComboBox combo;
     int n = 0;
 };
 
@@ -106,7 +106,7 @@ TEST_F(TableCombo, PickingFromTheListMovesTheSteppingThere)
 {
     ASSERT_EQ(combo.count(), 3);
     int picked = 0;
-    QObject::connect(&combo, &form::TableComboBox::picked, [&](const db::Row&) { ++picked; });
+    QObject::connect(&combo, &widgets::TableComboBox::picked, [&](const db::Row&) { ++picked; });
     emit combo.activated(1);
     EXPECT_EQ(combo.value(), "丁一");
     EXPECT_EQ(picked, 1);
@@ -117,7 +117,7 @@ TEST_F(TableCombo, PickingFromTheListMovesTheSteppingThere)
 TEST_F(TableCombo, TypedTextStandsAndEnterIsReported)
 {
     int enters = 0;
-    QObject::connect(&combo, &form::TableComboBox::enterPressed, [&] { ++enters; });
+    QObject::connect(&combo, &widgets::TableComboBox::enterPressed, [&] { ++enters; });
     QTest::keyClicks(&combo, "Zhang San");
     key(Qt::Key_Return);
     EXPECT_EQ(combo.value(), "Zhang San");
@@ -128,7 +128,7 @@ TEST_F(TableCombo, TypedTextStandsAndEnterIsReported)
 TEST(Grid, ShowsALiveTableAndFollowsItsChanges)
 {
     TempData data;
-    form::Grid grid;
+    widgets::Grid grid;
     grid.rows()->showTable(data.store(), db::tables::jsfs);
     EXPECT_EQ(grid.rows()->rowCount(), 5);
     EXPECT_EQ(grid.rows()->headerData(0, Qt::Horizontal).toString(), "结算方式");
@@ -153,7 +153,7 @@ TEST(Grid, ATableThatCannotBeReadLeavesTheListEmptyAndUsable)
     ASSERT_EQ(sqlite3_exec(raw, "DROP TABLE tabjsfs", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(raw);
 
-    form::Grid grid;
+    widgets::Grid grid;
     QSignalSpy began(grid.rows(), &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy ended(grid.rows(), &QAbstractItemModel::modelReset);
     EXPECT_THROW(grid.rows()->showTable(data.store(), db::tables::jsfs), std::exception);
@@ -171,7 +171,7 @@ TEST(Grid, ShowsNumbersWithTwoDecimalsAndDatesInTheApplicationFormat)
     TempData data;
     data.store().insertNamed(db::tables::yginfo, {{"员工编号", QStringLiteral("YG00001")}, {"聘用日期", QDate(2003, 7, 17)},
                                                   {"薪金", db::Fixed2::fromCents(123450)}});
-    form::Grid grid;
+    widgets::Grid grid;
     grid.rows()->showTable(data.store(), db::tables::yginfo);
     EXPECT_EQ(grid.rows()->index(0, 5).data().toString(), "07.17.03");
     EXPECT_EQ(grid.rows()->index(0, 6).data().toString(), "1234.50");

@@ -1,6 +1,6 @@
 // Leaving a table-bound combo box is not picking from its list.
 
-#include "form/tablecombo.h"
+#include "widgets/tablecombo.h"
 #include "support/tempdir.h"
 
 #include <QAbstractItemView>
@@ -25,11 +25,11 @@ TEST(TableComboLeaving, AStepOrATypedTextThatMatchesARowIsNotAPick)
     for (const char* code : {"SP00001", "SP00002"})
         data.store().insertNamed(db::tables::spinfo, {{"产品编号", QString::fromLatin1(code)}});
     QWidget window;
-    auto* combo = new form::TableComboBox(&window);
+    auto* combo = new widgets::TableComboBox(&window);
     auto* other = new QLineEdit(&window);
     combo->bind(data.store(), db::tables::spinfo, "产品编号", "产品编号");
     int picked = 0;
-    QObject::connect(combo, &form::TableComboBox::picked, [&](const db::Row&) { ++picked; });
+    QObject::connect(combo, &widgets::TableComboBox::picked, [&](const db::Row&) { ++picked; });
     window.show();
     QApplication::setActiveWindow(&window);
     combo->setFocus();
@@ -69,7 +69,7 @@ TEST(TableComboLarge, OpeningTheListAndTypingReadOnlyTheRowsInView)
         tx.commit();
     }
     QWidget window;
-    auto* combo = new form::TableComboBox(&window);
+    auto* combo = new widgets::TableComboBox(&window);
     auto* other = new QLineEdit(&window);
     combo->bind(data.store(), db::tables::spinfo, "产品编号", "产品编号");
     window.show();

@@ -6,13 +6,13 @@
 // shows nothing yet starts before the first row, so the first PageDown shows the first row.
 
 #include "database/cursor.h"
-#include "form/lazytablemodel.h"
+#include "widgets/lazytablemodel.h"
 
 #include <QComboBox>
 
 #include <optional>
 
-namespace form {
+namespace widgets {
 
 class TableComboBox : public QComboBox {
     Q_OBJECT
@@ -56,4 +56,4 @@ private:
     bool stepping_ = true;
 };
 
-} // namespace form
+} // namespace widgets

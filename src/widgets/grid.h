@@ -2,11 +2,11 @@
 // A read-only grid over a LazyTableModel: fixed row heights and column widths that never ask
 // for every row, so a million lines cost no more than a screenful.
 
-#include "form/lazytablemodel.h"
+#include "widgets/lazytablemodel.h"
 
 #include <QTableView>
 
-namespace form {
+namespace widgets {
 
 class Grid : public QTableView {
     Q_OBJECT
@@ -21,4 +21,4 @@ private:
     LazyTableModel* model_;
 };
 
-} // namespace form
+} // namespace widgets

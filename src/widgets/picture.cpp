@@ -1,10 +1,10 @@
-#include "form/picture.h"
+#include "widgets/picture.h"
 
 #include <QDir>
 #include <QPainter>
 #include <QRect>
 
-namespace form {
+namespace widgets {
 
 QPixmap picture(const QString& fileName)
 {
@@ -27,4 +27,4 @@ void paintCovering(QPainter& p, const QRect& r, const QPixmap& pic, const QColor
     p.drawPixmap(QRectF(r), pic, from);
 }
 
-} // namespace form
+} // namespace widgets

@@ -1,4 +1,4 @@
-#include "form/msgbox.h"
+#include "widgets/msgbox.h"
 
 #include <QMessageBox>
 

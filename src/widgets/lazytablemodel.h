@@ -15,7 +15,7 @@
 #include <optional>
 #include <unordered_map>
 
-namespace form {
+namespace widgets {
 
 class LazyTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -65,4 +65,4 @@ private:
     mutable std::unordered_map<int, decltype(blocks_)::iterator> byIndex_;
 };
 
-} // namespace form
+} // namespace widgets

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace form {
+namespace widgets {
 
 class DateEdit : public QLineEdit {
     Q_OBJECT
@@ -23,4 +23,4 @@ private:
     void applyFormat();
 };
 
-} // namespace form
+} // namespace widgets

@@ -1,11 +1,11 @@
-#include "form/tablecombo.h"
+#include "widgets/tablecombo.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 
-namespace form {
+namespace widgets {
 
 TableComboBox::TableComboBox(QWidget* parent) : QComboBox(parent), model_(new LazyTableModel(this))
 {
@@ -128,4 +128,4 @@ void TableComboBox::keyPressEvent(QKeyEvent* e)
     QComboBox::keyPressEvent(e);
 }
 
-} // namespace form
+} // namespace widgets

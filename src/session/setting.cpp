@@ -1,4 +1,4 @@
-#include "startup/setting.h"
+#include "session/setting.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@ namespace db {
 class Store;
 }
 
-namespace form {
+namespace menu {
 
 using Factory = std::function<QWidget*(db::Store& store, QWidget* mainWindow)>;
 
@@ -24,4 +24,4 @@ bool hasScreen(const QString& formName);
 // Opens a new instance of the screen and shows it; nullptr when there is no such screen.
 QWidget* openScreen(const QString& formName, db::Store& store, QWidget* mainWindow);
 
-} // namespace form
+} // namespace menu

@@ -1,8 +1,8 @@
-#include "form/grid.h"
+#include "widgets/grid.h"
 
 #include <QHeaderView>
 
-namespace form {
+namespace widgets {
 
 Grid::Grid(QWidget* parent) : QTableView(parent), model_(new LazyTableModel(this))
 {
@@ -41,4 +41,4 @@ void Grid::fitColumns()
     }
 }
 
-} // namespace form
+} // namespace widgets

@@ -1,13 +1,13 @@
-#include "form/numberedit.h"
+#include "widgets/numberedit.h"
 
-#include "startup/setting.h"
+#include "session/setting.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-namespace form {
+namespace widgets {
 
 namespace {
 const QRegularExpression& pattern()
@@ -55,4 +55,4 @@ void NumberEdit::focusInEvent(QFocusEvent* e)
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
-} // namespace form
+} // namespace widgets

@@ -10,7 +10,7 @@
 class QPainter;
 class QRect;
 
-namespace form {
+namespace widgets {
 
 // The file names of the pictures.
 namespace pictures {
@@ -26,4 +26,4 @@ QPixmap picture(const QString& fileName);
 // picture's proportions and cutting what overflows on either side.
 void paintCovering(QPainter& p, const QRect& r, const QPixmap& pic, const QColor& plain);
 
-} // namespace form
+} // namespace widgets

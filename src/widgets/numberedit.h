@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-namespace form {
+namespace widgets {
 
 class NumberEdit : public QLineEdit {
     Q_OBJECT
@@ -24,4 +24,4 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 };
 
-} // namespace form
+} // namespace widgets

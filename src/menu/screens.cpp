@@ -1,0 +1,66 @@
+#include "menu/screens.h"
+
+#include "form/admin.h"
+#include "form/chukudj.h"
+#include "form/chukuth.h"
+#include "form/companyinfo.h"
+#include "form/gysmanage.h"
+#include "form/khmanage.h"
+#include "form/rukudj.h"
+#include "form/rukuth.h"
+#include "form/spmanage.h"
+#include "form/ygmanage.h"
+
+#include <QHash>
+#include <QWidget>
+
+namespace menu {
+
+namespace {
+QHash<QString, Factory>& registry()
+{
+    static QHash<QString, Factory> r;
+    return r;
+}
+} // namespace
+
+void registerScreens()
+{
+    // Each screen adds its factory here, under its form name.
+    addScreen(form::Admin::kFormName, [](db::Store& store, QWidget* mainWindow) { return new form::Admin(store, mainWindow); });
+    addScreen(QStringLiteral("设置本单位信息"), [](db::Store& s, QWidget* w) { return new form::CompanyInfo(s, w); });
+    addScreen(QStringLiteral("spmanage"), [](db::Store& s, QWidget* w) { return new form::SpManage(s, w); });
+    addScreen(QStringLiteral("khmanage"), [](db::Store& s, QWidget* w) { return new form::KhManage(s, w); });
+    addScreen(QStringLiteral("gysmanage"), [](db::Store& s, QWidget* w) { return new form::GysManage(s, w); });
+    addScreen(QStringLiteral("ygmanage"), [](db::Store& s, QWidget* w) { return new form::YgManage(s, w); });
+    addScreen(QString::fromLatin1(form::rukudj::kFormName), form::rukudj::create);
+    addScreen(QString::fromLatin1(form::chukudj::kFormName), form::chukudj::create);
+    addScreen(QString::fromLatin1(form::chukuth::kFormName), form::chukuth::create);
+    addScreen(QString::fromLatin1(form::rukuth::kFormName), form::rukuth::create);
+}
+
+void addScreen(const QString& formName, Factory factory)
+{
+    registry().insert(formName, std::move(factory));
+}
+
+bool hasScreen(const QString& formName)
+{
+    return registry().contains(formName);
+}
+
+QWidget* openScreen(const QString& formName, db::Store& store, QWidget* mainWindow)
+{
+    auto it = registry().constFind(formName);
+    if (it == registry().constEnd())
+        return nullptr;
+    QWidget* w = (*it)(store, mainWindow);
+    if (w) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+    return w;
+}
+
+} // namespace menu

@@ -167,7 +167,7 @@ TEST_F(Lookups, CursorStepsAndSeeksGoByKey)
 TEST_F(Lookups, ALikeSearchIsSeenToWalkEveryRow)
 {
     // The counter-check: the same measure tells a walk from a lookup.
-    auto like = [](db::Store& s) { s.select(db::tables::rkdj, Condition::like("产品名称", "火花塞"), db::Order::by("入库票号")); };
+    auto like = [](db::Store& s) { s.select(db::tables::rkdj, Condition::like("产品名称", "火花塞"), db::Order::by("入库票号")).count(); };
     const Recorded a = record(small_, like), b = record(large_, like);
     EXPECT_GE(a.main.fullScanSteps, 999);
     EXPECT_GE(b.main.fullScanSteps, 9999);

@@ -1,223 +1,365 @@
 #include "database/resultset.h"
 
-#include "database/snapshot.h"
+#include "database/error.h"
+#include "database/readpool.h"
 #include "database/sql.h"
 #include "database/store.h"
+
+#include <SQLiteCpp/Exception.h>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace db {
 
-ReadConnection::ReadConnection(const QString& dir) : db(sql::open(dir, true, &collator)) {}
+namespace {
 
-SQLite::Statement& ReadConnection::cached(const QString& sqlText)
+// The rows a search reads before it returns: a screenful of any list.
+constexpr int kRowsReadAlong = 128;
+// Rowids gathered in the background are handed over in chunks of this many.
+constexpr size_t kChunk = 4096;
+
+// Rows that all hold one text in the order's field stand in stored order under it: saying so
+// lets the index that finds them give their order too, with nothing to sort.
+Order orderFor(const Condition& where, Order order)
 {
-    auto& slot = bySql[sqlText];
-    if (!slot)
-        slot = std::make_unique<SQLite::Statement>(*db, sql::utf8(sqlText));
-    return *slot;
+    return where.fixes(order.field) ? Order::stored() : order;
 }
 
-ReadConnection::Select& ReadConnection::select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder)
-{
-    Select& slot = selects[key];
-    if (!slot.statement) {
-        const QString rest = fromWhereOrder();
-        slot.readsRows = !sql::planSorts(*db, QStringLiteral("SELECT rowid") + rest);
-        slot.statement = std::make_unique<sql::RawStatement>(
-            db->getHandle(), (slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + rest);
-    }
-    return slot;
-}
+} // namespace
 
-std::unique_ptr<ReadConnection> ReadPool::take()
-{
+// What a set and its copies share. The search fills it; for a large set a worker thread goes on
+// gathering while the screen shows the first rows, then ends its read and lets the data go.
+struct ResultSet::Rows {
+    const TableDef* table = nullptr;
+    std::shared_ptr<ReadPool> pool;
+    // Rows read with the search: the first screenful, or the whole of a small set.
+    std::vector<Row> first;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable grown;
+    // A register's set: the rowids of every row found so far, in the set's order.
+    std::vector<qint64> rowids;
+    // Any other table's large set: the number of rows copied into the connection's table `rs`.
+    int copied = 0;
+    bool done = false;
+    std::optional<Error> failure;
+
+    // The connection of the search while the worker reads on it; a copied set keeps it, for its
+    // table `rs`, until the set is dropped.
+    std::unique_ptr<ReadConnection> conn;
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    // What the worker's statement binds in place.
+    std::vector<Condition::Bound> binds;
+
+    ~Rows()
     {
-        std::lock_guard lock(mutex_);
-        if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
-            idle_.pop_back();
-            return c;
+        if (worker.joinable()) {
+            stop = true;
+            {
+                // The worker gives a register's connection back under the mutex: interrupt only
+                // a read that is still this set's own.
+                std::lock_guard lock(mutex);
+                if (conn)
+                    sqlite3_interrupt(conn->db->getHandle());
+            }
+            worker.join();
+        }
+        if (conn) {
+            try {
+                if (sqlite3_get_autocommit(conn->db->getHandle()) == 0)
+                    conn->db->exec("ROLLBACK");
+                conn->db->exec("DROP TABLE IF EXISTS temp.rs");
+                pool->give(std::move(conn));
+            } catch (...) {
+            }
         }
     }
-    return std::make_unique<ReadConnection>(dir_);
-}
 
-void ReadPool::give(std::unique_ptr<ReadConnection> c)
-{
-    std::lock_guard lock(mutex_);
-    if (!closed_ && idle_.size() < 8)
-        idle_.push_back(std::move(c));
-}
-
-void ReadPool::close()
-{
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    idle_.clear();
-}
-
-namespace {
-
-void run(SQLite::Statement& st)
-{
-    st.reset();
-    while (st.executeStep()) {
+    int gathered() const // with the mutex held
+    {
+        if (table->appendOnly)
+            return int(std::max(first.size(), rowids.size()));
+        return done && copied > 0 ? copied : int(first.size());
     }
-    st.reset();
-}
 
-} // namespace
-
-Snapshot::Snapshot(std::shared_ptr<ReadPool> pool, bool pinNow) : pool_(std::move(pool)), conn_(pool_->take())
-{
-    run(conn_->cached(QStringLiteral("BEGIN")));
-    if (!pinNow)
-        return;
-    // Reading from both files starts the read on each: from here on this connection sees the
-    // data as it stands now.
-    run(conn_->cached(QStringLiteral("SELECT count(*) FROM main.sqlite_master")));
-    run(conn_->cached(QStringLiteral("SELECT count(*) FROM infodb.sqlite_master")));
-}
-
-Snapshot::~Snapshot()
-{
-    try {
-        for (auto& [name, st] : conn_->byRowid)
-            st->reset();
-        for (auto& [text, st] : conn_->bySql)
-            st->reset();
-        for (auto& [text, sel] : conn_->selects)
-            sel.statement->release();
-        run(conn_->cached(QStringLiteral("COMMIT")));
-        pool_->give(std::move(conn_));
-    } catch (...) {
+    // Waits until the row at this place is gathered or the gathering has ended.
+    void waitFor(int index) const
+    {
+        std::unique_lock lock(mutex);
+        grown.wait(lock, [&] { return done || gathered() > index; });
+        if (failure && gathered() <= index)
+            throw *failure;
     }
-}
 
-namespace {
-
-// Rows are read by rowid in batches of one of these sizes, each a statement kept on the
-// connection; the places a batch does not need are given no rowid.
-constexpr int kBatchSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 64, 128};
-
-} // namespace
-
-std::vector<Row> Snapshot::readRows(const TableDef& t, const qint64* rowids, size_t n)
-{
-    std::vector<Row> out(n);
-    translateSqliteErrors([&] {
-        for (size_t done = 0; done < n;) {
-            const size_t left = n - done;
-            size_t b = 0;
-            while (b + 1 < std::size(kBatchSizes) && size_t(kBatchSizes[b]) < left)
-                ++b;
-            const int size = kBatchSizes[b];
-            const size_t take = std::min(left, size_t(size));
-            auto& st = conn_->byRowid[{t.name, size}];
-            if (!st) {
-                // One direct lookup per rowid, in one statement.
-                const QString one = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t));
-                QStringList arms;
-                for (int i = 0; i < size; ++i)
-                    arms << one;
-                st = std::make_unique<sql::RawStatement>(conn_->db->getHandle(), arms.join(QStringLiteral(" UNION ALL ")));
-            }
-            sqlite3_stmt* h = st->get();
-            // Where each rowid goes in the output, looked up as the rows come back.
-            std::vector<std::pair<qint64, size_t>> place(take);
-            for (size_t i = 0; i < take; ++i)
-                place[i] = {rowids[done + i], done + i};
-            std::sort(place.begin(), place.end());
-            for (int i = 0; i < size; ++i) {
-                if (size_t(i) < take)
-                    sqlite3_bind_int64(h, i + 1, rowids[done + size_t(i)]);
-                else
-                    sqlite3_bind_null(h, i + 1); // finds nothing
-            }
-            sql::ReleaseAfter release{*st};
-            while (st->step()) {
-                const qint64 id = sqlite3_column_int64(h, 0);
-                auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));
-                if (at != place.end() && at->first == id)
-                    out[at->second] = sql::readRow(h, t);
-            }
-            done += take;
-        }
-    });
-    return out;
-}
-
-Row Snapshot::readRow(const TableDef& t, qint64 rowid)
-{
-    return std::move(readRows(t, &rowid, 1).front());
-}
+    void finish(std::optional<Error> error = std::nullopt)
+    {
+        std::lock_guard lock(mutex);
+        failure = std::move(error);
+        done = true;
+        grown.notify_all();
+    }
+};
 
 ResultSet::ResultSet() = default;
-
-ResultSet::ResultSet(std::shared_ptr<Snapshot> snap, const TableDef& table, std::vector<qint64> rowids, std::vector<Row> first)
-    : snap_(std::move(snap)), table_(&table), rowids_(std::make_shared<const std::vector<qint64>>(std::move(rowids))),
-      first_(std::make_shared<const std::vector<Row>>(std::move(first)))
-{
-    pos_ = 0; // on the first row; past the end of an empty set
-}
-
+ResultSet::ResultSet(std::shared_ptr<Rows> rows) : rows_(std::move(rows)), pos_(0) {}
 ResultSet::~ResultSet() = default;
 ResultSet::ResultSet(const ResultSet&) = default;
 ResultSet& ResultSet::operator=(const ResultSet&) = default;
 ResultSet::ResultSet(ResultSet&&) noexcept = default;
 ResultSet& ResultSet::operator=(ResultSet&&) noexcept = default;
 
+namespace {
+
+Error translated(const SQLite::Exception& e)
+{
+    Error out(Error::Kind::Other, QString());
+    try {
+        translateSqliteErrors([&] { throw e; });
+    } catch (const Error& err) {
+        out = err;
+    }
+    return out;
+}
+
+// Steps the rest of a register's search in the background, handing the rowids over in chunks;
+// then ends the read and gives the connection back.
+void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st)
+{
+    std::optional<Error> error;
+    try {
+        std::vector<qint64> chunk;
+        chunk.reserve(kChunk);
+        while (!r.stop && st.step()) {
+            chunk.push_back(sqlite3_column_int64(st.get(), 0));
+            if (chunk.size() == kChunk) {
+                std::lock_guard lock(r.mutex);
+                r.rowids.insert(r.rowids.end(), chunk.begin(), chunk.end());
+                r.grown.notify_all();
+                chunk.clear();
+            }
+        }
+        std::lock_guard lock(r.mutex);
+        r.rowids.insert(r.rowids.end(), chunk.begin(), chunk.end());
+    } catch (const SQLite::Exception& e) {
+        error = translated(e);
+    }
+    st.release();
+    std::unique_ptr<ReadConnection> done;
+    try {
+        r.conn->run(QStringLiteral("COMMIT"));
+        std::lock_guard lock(r.mutex);
+        done = std::move(r.conn);
+    } catch (const SQLite::Exception& e) {
+        if (!error)
+            error = translated(e);
+    }
+    if (done)
+        r.pool->give(std::move(done));
+    r.finish(std::move(error));
+}
+
+// Copies every row of a large set into the connection's table `rs`, in the set's order, then
+// ends the read; the set's rows are read from the copy from then on.
+void copyRows(ResultSet::Rows& r, const QString& copySql)
+{
+    std::optional<Error> error;
+    int n = 0;
+    try {
+        SQLite::Statement copy(*r.conn->db, sql::utf8(copySql));
+        sql::bindAll(copy, 1, r.binds);
+        n = copy.exec();
+        r.conn->run(QStringLiteral("COMMIT"));
+    } catch (const SQLite::Exception& e) {
+        error = translated(e);
+    }
+    {
+        std::lock_guard lock(r.mutex);
+        r.copied = n;
+    }
+    r.finish(std::move(error));
+}
+
+} // namespace
+
+ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll, const TableDef& t, const Condition& where,
+                            const Order& requested)
+{
+    auto rows = std::make_shared<Rows>();
+    rows->table = &t;
+    rows->pool = pool;
+    rows->binds = where.binds(t, coll);
+    const Order order = orderFor(where, requested);
+    const QString fromWhereOrder = QStringLiteral(" FROM %1 WHERE %2%3")
+                                       .arg(sql::qualified(t), where.toSql(t, coll).where, sql::orderBy(t, order));
+    translateSqliteErrors([&] {
+        rows->conn = pool->take();
+        ReadConnection& c = *rows->conn;
+        // Everything the search reads, now and in the background, is the data as it stands now.
+        c.run(QStringLiteral("BEGIN"));
+        if (t.appendOnly) {
+            const std::string key = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
+            auto& sel = c.select(t, key, [&] { return fromWhereOrder; });
+            sql::RawStatement& st = *sel.statement;
+            sql::bindAll(st, 1, rows->binds);
+            bool more = true;
+            while (rows->rowids.size() < size_t(kRowsReadAlong) && (more = st.step())) {
+                rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
+                if (sel.readsRows)
+                    rows->first.push_back(sql::readRow(st.get(), t));
+            }
+            if (more && (more = st.step()))
+                rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
+            if (!more) {
+                st.release();
+                c.run(QStringLiteral("COMMIT"));
+                pool->give(std::move(rows->conn));
+                rows->done = true;
+            } else {
+                rows->worker = std::thread([r = rows.get(), &st] { gatherRowids(*r, st); });
+            }
+            return;
+        }
+        // Any other table: a screenful, and one row more to tell whether there is more.
+        SQLite::Statement& st = c.cached(QStringLiteral("SELECT ") + sql::columns(t) + fromWhereOrder
+                                         + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1));
+        sql::bindAll(st, 1, rows->binds);
+        while (st.executeStep())
+            rows->first.push_back(sql::readRow(st, t));
+        st.reset();
+        st.clearBindings();
+        if (rows->first.size() <= size_t(kRowsReadAlong)) {
+            c.run(QStringLiteral("COMMIT"));
+            pool->give(std::move(rows->conn));
+            rows->done = true;
+            return;
+        }
+        rows->first.pop_back();
+        // More than a screenful: the rest is copied in the background, in the same read.
+        QStringList cols;
+        for (auto& f : t.fields)
+            cols << sql::quoted(f.name);
+        c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE rs (rid INTEGER, %1)").arg(cols.join(u','))));
+        const QString copySql = QStringLiteral("INSERT INTO temp.rs SELECT ") + sql::columns(t) + fromWhereOrder;
+        rows->worker = std::thread([r = rows.get(), copySql] { copyRows(*r, copySql); });
+    });
+    return ResultSet(std::move(rows));
+}
+
+const TableDef* ResultSet::table() const
+{
+    return rows_ ? rows_->table : nullptr;
+}
+
 int ResultSet::count() const
 {
-    return rowids_ ? int(rowids_->size()) : 0;
+    if (!rows_)
+        return 0;
+    std::unique_lock lock(rows_->mutex);
+    rows_->grown.wait(lock, [&] { return rows_->done; });
+    return rows_->gathered();
+}
+
+int ResultSet::available() const
+{
+    if (!rows_)
+        return 0;
+    std::lock_guard lock(rows_->mutex);
+    return rows_->gathered();
+}
+
+bool ResultSet::complete() const
+{
+    if (!rows_)
+        return true;
+    std::lock_guard lock(rows_->mutex);
+    return rows_->done;
+}
+
+bool ResultSet::has(int index) const
+{
+    if (!rows_ || index < 0)
+        return false;
+    std::unique_lock lock(rows_->mutex);
+    rows_->grown.wait(lock, [&] { return rows_->done || rows_->gathered() > index; });
+    return rows_->gathered() > index;
 }
 
 Row ResultSet::rowAt(int index) const
 {
-    if (!snap_ || index < 0 || index >= count())
-        return Row();
-    if (index < int(first_->size()))
-        return (*first_)[size_t(index)];
-    return snap_->readRow(*table_, (*rowids_)[size_t(index)]);
+    std::vector<Row> one = rowsAt(index, 1);
+    return one.empty() ? Row() : std::move(one.front());
 }
 
 std::vector<Row> ResultSet::rowsAt(int first, int n) const
 {
-    const int from = std::max(0, first), to = std::min(count(), first + n);
-    if (!snap_ || from >= to)
+    if (!rows_ || first < 0 || n <= 0)
         return {};
-    const int held = std::clamp(int(first_->size()), from, to);
-    std::vector<Row> out(first_->begin() + from, first_->begin() + held);
-    if (held < to) {
-        std::vector<Row> rest = snap_->readRows(*table_, rowids_->data() + held, size_t(to - held));
-        out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
-    }
+    Rows& r = *rows_;
+    r.waitFor(first + n - 1);
+    const int to = std::min(first + n, available());
+    if (first >= to)
+        return {};
+    const int held = std::clamp(int(r.first.size()), first, to);
+    std::vector<Row> out(r.first.begin() + first, r.first.begin() + held);
+    if (held == to)
+        return out;
+    std::vector<Row> rest;
+    translateSqliteErrors([&] {
+        if (r.table->appendOnly) {
+            // Register lines never change once written: read them as they stand now.
+            std::vector<qint64> ids;
+            {
+                std::lock_guard lock(r.mutex);
+                ids.assign(r.rowids.begin() + held, r.rowids.begin() + to);
+            }
+            PooledConnection c(r.pool);
+            rest = c->readRows(*r.table, ids.data(), ids.size());
+        } else {
+            SQLite::Statement& st = r.conn->cached(QStringLiteral("SELECT * FROM temp.rs WHERE rowid > ? AND rowid <= ? ORDER BY rowid"));
+            st.bind(1, static_cast<int64_t>(held));
+            st.bind(2, static_cast<int64_t>(to));
+            while (st.executeStep())
+                rest.push_back(sql::readRow(st, *r.table));
+            st.reset();
+        }
+    });
+    out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
     return out;
 }
 
 void ResultSet::setPosition(int index)
 {
-    pos_ = std::clamp(index, -1, count());
+    if (index < 0) {
+        pos_ = -1;
+        return;
+    }
+    pos_ = has(index) ? index : count();
 }
 
 bool ResultSet::first()
 {
-    pos_ = count() > 0 ? 0 : count();
+    pos_ = has(0) ? 0 : count();
     return onRow();
 }
 
 bool ResultSet::last()
 {
-    pos_ = count() > 0 ? count() - 1 : -1;
+    const int n = count();
+    pos_ = n > 0 ? n - 1 : -1;
     return onRow();
 }
 
 bool ResultSet::next()
 {
-    if (pos_ < count())
+    if (pos_ < 0 || has(pos_))
         ++pos_;
     return onRow();
 }
@@ -225,7 +367,7 @@ bool ResultSet::next()
 bool ResultSet::previous()
 {
     if (pos_ >= 0)
-        --pos_;
+        pos_ = has(pos_) ? pos_ - 1 : count() - 1;
     return onRow();
 }
 

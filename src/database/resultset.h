@@ -1,9 +1,16 @@
 #pragma once
 // `lindeping`: the read-only rows a screen's query found, as they were when it ran. Each screen
-// holds its own; its next query replaces it. The rows are read as they are shown, not all at once,
-// and the set is stepped through like a table, with a current row that a list and a detail page
-// can share.
+// holds its own; its next query replaces it. The set is stepped through like a table, with a
+// current row that a list and a detail page can share.
+//
+// A result set holds no transaction while its screen sits idle, so that it never keeps the log
+// from being reset nor removed rows readable in the files. The rows stay as they were found all
+// the same: a register only ever gains rows, so its lines are read again by rowid when they are
+// shown; the rows of any other table are copied, when there are more than a screenful, into a
+// private temporary table of the set's own. The first screenful comes with the search; the rest
+// of a large set is gathered in the background, and reading past what is gathered waits for it.
 
+#include "database/condition.h"
 #include "database/row.h"
 
 #include <memory>
@@ -11,22 +18,30 @@
 
 namespace db {
 
-class Snapshot;
+class Collator;
+class ReadPool;
+struct Order;
 
 class ResultSet {
 public:
     ResultSet(); // empty, of no table
-    // `first`: the rows at the start of the set where the query read them already (any number).
-    ResultSet(std::shared_ptr<Snapshot> snap, const TableDef& table, std::vector<qint64> rowids, std::vector<Row> first = {});
     ~ResultSet();
     ResultSet(const ResultSet&);
     ResultSet& operator=(const ResultSet&);
     ResultSet(ResultSet&&) noexcept;
     ResultSet& operator=(ResultSet&&) noexcept;
 
-    const TableDef* table() const { return table_; }
+    // Runs a search. Throws db::Error when it cannot be read.
+    static ResultSet search(std::shared_ptr<ReadPool> pool, const Collator& collator, const TableDef& table,
+                            const Condition& where, const Order& order);
+
+    const TableDef* table() const;
+    // The number of rows; waits until the whole set is gathered.
     int count() const;
-    bool isEmpty() const { return count() == 0; }
+    bool isEmpty() const { return available() == 0 && count() == 0; }
+    // The rows gathered so far (never waits), and whether that is all of them.
+    int available() const;
+    bool complete() const;
 
     // The row at a place, 0-based; a null Row out of range.
     Row rowAt(int index) const;
@@ -40,16 +55,19 @@ public:
     bool last();
     bool next();     // false past the last row (eof)
     bool previous(); // false before the first row (bof)
-    bool onRow() const { return pos_ >= 0 && pos_ < count(); }
-    bool eof() const { return pos_ >= count(); }
+    bool onRow() const { return pos_ >= 0 && has(pos_); }
+    bool eof() const { return pos_ >= 0 && !has(pos_); }
     bool bof() const { return pos_ < 0; }
     Row current() const { return onRow() ? rowAt(pos_) : Row(); }
 
+    struct Rows; // the shared rows of a set and its copies
+
 private:
-    std::shared_ptr<Snapshot> snap_;
-    const TableDef* table_ = nullptr;
-    std::shared_ptr<const std::vector<qint64>> rowids_; // shared by copies
-    std::shared_ptr<const std::vector<Row>> first_ = std::make_shared<const std::vector<Row>>();
+    explicit ResultSet(std::shared_ptr<Rows> rows);
+    // Whether the set has a row at this place (waits only as far as needed to know).
+    bool has(int index) const;
+
+    std::shared_ptr<Rows> rows_;
     int pos_ = -1;
 };
 

@@ -124,6 +124,8 @@ std::vector<TableDef> build()
     t.push_back({"tabckdj", P, outLine("出库票号", "出库日期"), {}, {"出库票号"}, {"出库票号", "出库日期"}});
     t.push_back({"tabckth", P, outLine("退货票号", "退货日期"), {}, {"退货票号"}, {"退货票号", "退货日期"}});
     t.push_back({"tabrkth", P, outLine("退货票号", "退货日期"), {"退货票号"}, {}, {"退货票号", "退货日期"}});
+    for (auto& table : t)
+        table.appendOnly = table.name == "tabrkdj" || table.name == "tabckdj" || table.name == "tabckth" || table.name == "tabrkth";
     t.push_back({"tabjsfs", P, {{"结算方式", T, 20}}, {}, {}, {}});
     t.push_back({"tabbdwdy", Container::Info,
                  {{"单位名称", T, 60}, {"电话", T, 30}, {"传真", T, 30}, {"地址", T, 80},

@@ -34,6 +34,9 @@ struct TableDef {
     std::vector<std::string_view> keyedExtra;
     // Fields with a plain index for range and equality searches (dates, ticket numbers).
     std::vector<std::string_view> plainIndexes;
+    // Rows are only ever added, never changed or removed (the four registers): a row read by its
+    // rowid later is the row as it was written.
+    bool appendOnly = false;
 
     int indexOf(std::string_view field) const; // -1 when the table has no such field
     const FieldDef& field(std::string_view field) const; // throws std::logic_error

@@ -3,7 +3,7 @@
 #include "database/cursor.h"
 #include "database/datadir.h"
 #include "database/resultset.h"
-#include "database/snapshot.h"
+#include "database/readpool.h"
 #include "database/sql.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -73,9 +73,6 @@ struct Use {
         }
     }
 };
-
-// The rows a select reads along with its search: a screenful of any list.
-constexpr int kRowsReadAlong = 128;
 
 // Rows that all hold one text in the order's field stand in stored order under it: saying so
 // lets the index that finds them give their order too, with nothing to sort.
@@ -212,30 +209,7 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
 
 ResultSet Store::select(std::string_view table, const Condition& where, Order order)
 {
-    const TableDef& t = schema::table(table);
-    return guarded([&] {
-        // The select below starts the snapshot's read on its table's file; the rows are read
-        // later from that file only.
-        auto snap = std::make_shared<Snapshot>(readers_, false);
-        const std::string key = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
-        auto& sel = snap->select(t, key, [&] {
-            return QStringLiteral(" FROM %1 WHERE %2%3")
-                .arg(sql::qualified(t), where.toSql(t, *collator_).where, sql::orderBy(t, orderFor(where, order)));
-        });
-        sql::RawStatement& st = *sel.statement;
-        sql::ReleaseAfter release{st};
-        const std::vector<Condition::Bound> binds = where.binds(t, *collator_); // bound in place: kept to the end
-        sql::bindAll(st, 1, binds);
-        std::vector<qint64> ids;
-        std::vector<Row> first;
-        while (st.step()) {
-            ids.push_back(sqlite3_column_int64(st.get(), 0));
-            // The first screenful, where the statement reads whole rows.
-            if (sel.readsRows && first.size() < size_t(kRowsReadAlong))
-                first.push_back(sql::readRow(st.get(), t));
-        }
-        return ResultSet(std::move(snap), t, std::move(ids), std::move(first));
-    });
+    return ResultSet::search(readers_, *collator_, schema::table(table), where, order);
 }
 
 namespace {

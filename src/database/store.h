@@ -30,7 +30,6 @@ namespace db {
 class Cursor;
 class ReadPool;
 class ResultSet;
-class Snapshot;
 
 // The first administrator of a fresh data directory; nothing of it is built in.
 struct FirstOperator {
@@ -80,7 +79,7 @@ public:
     std::optional<Row> findFirst(std::string_view table, const Condition& where, Order order = Order::stored());
     // All rows that meet the condition; for the small tables (settlement methods, staging lines).
     std::vector<Row> rows(std::string_view table, const Condition& where = {}, Order order = Order::stored());
-    // A read-only snapshot of the rows that meet the condition, read as they are shown.
+    // The rows that meet the condition as they stand now, kept as they are (see ResultSet).
     ResultSet select(std::string_view table, const Condition& where, Order order);
 
     // ---- writing: each call is atomic on its own and joins an open Transaction ----

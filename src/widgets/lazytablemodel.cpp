@@ -8,6 +8,10 @@ LazyTableModel::LazyTableModel(QObject* parent) : QAbstractTableModel(parent)
 {
     refreshTimer_.setInterval(5000);
     connect(&refreshTimer_, &QTimer::timeout, this, &LazyTableModel::refreshIfChanged);
+    // A large result set is still being gathered when its first rows are shown: the list grows
+    // as the rest comes in.
+    growTimer_.setInterval(40);
+    connect(&growTimer_, &QTimer::timeout, this, &LazyTableModel::takeGrownRows);
     connect(&app::Settings::instance(), &app::Settings::dateFormatChanged, this, [this] {
         if (count_ > 0 && table_)
             emit dataChanged(index(0, 0), index(count_ - 1, int(table_->fields.size()) - 1));
@@ -18,6 +22,7 @@ void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Ord
 {
     beginResetModel();
     dropBlocks();
+    growTimer_.stop();
     store_ = &store;
     result_ = db::ResultSet();
     try {
@@ -46,8 +51,31 @@ void LazyTableModel::showResult(const db::ResultSet& result)
     store_ = nullptr;
     result_ = result;
     table_ = result.table();
-    count_ = result.count();
+    count_ = result.available();
     endResetModel();
+    if (!result_.complete())
+        growTimer_.start();
+    else
+        growTimer_.stop();
+}
+
+void LazyTableModel::takeGrownRows()
+{
+    const bool complete = result_.complete();
+    const int now = result_.available();
+    if (now > count_) {
+        // The last block read may have been short: read it again when asked.
+        const int b = count_ / kBlock;
+        if (auto it = byIndex_.find(b); it != byIndex_.end()) {
+            blocks_.erase(it->second);
+            byIndex_.erase(it);
+        }
+        beginInsertRows({}, count_, now - 1);
+        count_ = now;
+        endInsertRows();
+    }
+    if (complete)
+        growTimer_.stop();
 }
 
 void LazyTableModel::clear()
@@ -55,6 +83,7 @@ void LazyTableModel::clear()
     beginResetModel();
     dropBlocks();
     refreshTimer_.stop();
+    growTimer_.stop();
     window_.reset();
     result_ = db::ResultSet();
     count_ = 0;
@@ -112,7 +141,7 @@ const std::vector<db::Row>& LazyTableModel::block(int b) const
         if (window_)
             rows = const_cast<db::TableWindow&>(*window_).rows(qint64(b) * kBlock, kBlock);
         else
-            rows = result_.rowsAt(b * kBlock, kBlock);
+            rows = result_.rowsAt(b * kBlock, std::min(kBlock, count_ - b * kBlock)); // only what is gathered
     } catch (const std::exception&) {
         // Shown as empty cells; the next refresh reads them again.
     }

@@ -52,6 +52,7 @@ public:
 private:
     const std::vector<db::Row>& block(int index) const;
     void dropBlocks();
+    void takeGrownRows();
 
     const db::TableDef* table_ = nullptr;
     db::Store* store_ = nullptr;
@@ -60,6 +61,7 @@ private:
     int count_ = 0;
     std::pair<qint64, quint64> stamp_{};
     QTimer refreshTimer_;
+    QTimer growTimer_;
     // Blocks read so far, the most recently used first.
     mutable std::list<std::pair<int, std::vector<db::Row>>> blocks_;
     mutable std::unordered_map<int, decltype(blocks_)::iterator> byIndex_;

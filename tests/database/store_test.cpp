@@ -437,3 +437,104 @@ TEST(ResultSet, AnExactSearchInTheOrdersFieldKeepsTheStoredOrderOfItsRows)
 }
 
 } // namespace
+
+namespace {
+
+qint64 fileSize(const QString& path)
+{
+    QFileInfo fi(path);
+    return fi.exists() ? fi.size() : 0;
+}
+
+bool fileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains(bytes);
+}
+
+// 300 products and their stock rows, and 300 stock-in lines: every set below is more than a
+// screenful, so that the search goes on gathering after it returns.
+void fillLarge(db::Store& s)
+{
+    db::Transaction tx(s);
+    for (int i = 1; i <= 300; ++i) {
+        const QString code = QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0'));
+        s.insertNamed(db::tables::spinfo, {{"产品编号", code}, {"产品名称", QStringLiteral("原名") + code}});
+        s.insertNamed(db::tables::kc, {{"产品编号", code}, {"库存数量", Value(Fixed2::fromUnits(i))}});
+        db::Row line = stockInLine(code, "1", "2.00", "2.00");
+        line.set("入库票号", QStringLiteral("2003-07-17rkd%1").arg(i, 4, 10, QChar(u'0')));
+        s.insert(line);
+    }
+    tx.commit();
+}
+
+} // namespace
+
+TEST(ResultSet, ALargeSetKeepsItsRowsWhileHoldingNoRead)
+{
+    TempData d;
+    db::Store& s = d.store();
+    fillLarge(s);
+    db::ResultSet goods = s.select(db::tables::spinfo, Condition(), db::Order::by("产品编号"));
+    db::ResultSet stock = s.select(db::tables::kc, Condition(), db::Order::stored());
+    db::ResultSet lines = s.select(db::tables::rkdj, Condition(), db::Order::by("入库票号"));
+    ASSERT_EQ(goods.count(), 300);
+    ASSERT_EQ(stock.count(), 300);
+    ASSERT_EQ(lines.count(), 300);
+
+    // Changes after the search, on rows inside and past the first screenful.
+    s.update(db::tables::spinfo, Condition(), {{"产品名称", [](const db::Row&) { return Value(QStringLiteral("新名")); }}});
+    s.update(db::tables::kc, Condition(), {{"库存数量", [](const db::Row&) { return Value(Fixed2()); }}});
+    s.removeMaster(db::tables::spinfo, "产品编号", "SP00250");
+    s.insert(stockInLine("SP00001", "1", "2.00", "2.00"));
+
+    for (int i : {0, 127, 128, 249, 299}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(goods.rowAt(i).text("产品名称"), QStringLiteral("原名SP%1").arg(i + 1, 5, 10, QChar(u'0')));
+        EXPECT_EQ(stock.rowAt(i).number("库存数量"), Fixed2::fromUnits(i + 1));
+        EXPECT_EQ(lines.rowAt(i).text("入库票号"), QStringLiteral("2003-07-17rkd%1").arg(i + 1, 4, 10, QChar(u'0')));
+    }
+    EXPECT_EQ(lines.count(), 300);
+
+    // None of the three keeps the log from being reset.
+    s.checkpoint();
+    EXPECT_EQ(fileSize(QDir(d.dir()).filePath("partsdb.db-wal")), 0);
+}
+
+TEST(ResultSet, OpenSetsNeitherGrowTheLogNorKeepRemovedRowsReadable)
+{
+    TempData d;
+    db::Store& s = d.store();
+    fillLarge(s);
+    const QString parts = QDir(d.dir()).filePath("partsdb.db");
+    const QString wal = parts + QStringLiteral("-wal");
+    // Two screens keep their sets open, as a shop leaves them all day.
+    db::ResultSet lines = s.select(db::tables::rkdj, Condition(), db::Order::by("入库票号"));
+    db::ResultSet stock = s.select(db::tables::kc, Condition(), db::Order::stored());
+    ASSERT_GT(lines.rowAt(200).rowid(), 0);
+    ASSERT_GT(stock.rowAt(200).rowid(), 0);
+
+    // Ten thousand small saves, the log copied into the file every thousand as the main window
+    // does when idle: the log never holds more than about a thousand saves' pages.
+    qint64 largest = 0;
+    for (int i = 0; i < 10000; ++i) {
+        s.insert(stockInLine(QStringLiteral("SP%1").arg(i % 300 + 1, 5, 10, QChar(u'0')), "1", "2.00", "2.00"));
+        if (i % 1000 == 999) {
+            largest = std::max(largest, fileSize(wal));
+            s.checkpoint();
+        }
+    }
+    EXPECT_LT(largest, 8 * 1024 * 1024);
+    EXPECT_EQ(fileSize(wal), 0);
+
+    // A product removed while the sets are open leaves no trace of its name in either file.
+    const QString secret = QStringLiteral("绝密配件名称");
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP09999")}, {"产品名称", secret}});
+    s.checkpoint();
+    ASSERT_TRUE(fileHolds(parts, secret.toUtf8()));
+    s.removeMaster(db::tables::spinfo, "产品编号", "SP09999");
+    EXPECT_FALSE(fileHolds(parts, secret.toUtf8()));
+    EXPECT_FALSE(fileHolds(wal, secret.toUtf8()));
+    EXPECT_EQ(lines.count(), 300);
+    EXPECT_EQ(stock.count(), 300);
+}

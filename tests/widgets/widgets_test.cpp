@@ -144,6 +144,28 @@ TEST(Grid, ShowsALiveTableAndFollowsItsChanges)
     EXPECT_EQ(grid.rows()->index(0, 0).data().toString(), "现金");
 }
 
+TEST(Grid, ALargeResultShowsItsFirstRowsAtOnceAndGrowsToTheWholeSet)
+{
+    TempData data;
+    {
+        db::Transaction tx(data.store());
+        for (int i = 1; i <= 5000; ++i)
+            data.store().insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2003-07-17rkd%1").arg(i, 4, 10, QChar(u'0'))}});
+        tx.commit();
+    }
+    widgets::Grid grid;
+    const db::ResultSet all = data.store().select(db::tables::rkdj, db::Condition(), db::Order::by("入库票号"));
+    grid.rows()->showResult(all);
+    EXPECT_GE(grid.rows()->rowCount(), 128);
+    EXPECT_EQ(grid.rows()->index(0, 0).data().toString(), "2003-07-17rkd0001");
+    // The rest comes in as the search gathers it, in the set's order.
+    for (int waited = 0; waited < 5000 && grid.rows()->rowCount() < 5000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_EQ(grid.rows()->rowCount(), 5000);
+    EXPECT_EQ(grid.rows()->index(4999, 0).data().toString(), "2003-07-17rkd5000");
+    EXPECT_EQ(grid.rows()->index(129, 0).data().toString(), "2003-07-17rkd0130");
+}
+
 TEST(Grid, ATableThatCannotBeReadLeavesTheListEmptyAndUsable)
 {
     TempData data;

@@ -1,0 +1,134 @@
+#include "database/readpool.h"
+
+#include "database/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace db {
+
+ReadConnection::ReadConnection(const QString& dir) : db(sql::open(dir, true, &collator))
+{
+    // Sorts and the copies of large result sets go to a temporary file of the engine's (deleted
+    // when it is closed), so that memory stays flat whatever a search finds.
+    db->exec("PRAGMA temp_store=FILE");
+}
+
+SQLite::Statement& ReadConnection::cached(const QString& sqlText)
+{
+    auto& slot = bySql[sqlText];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(*db, sql::utf8(sqlText));
+    return *slot;
+}
+
+void ReadConnection::run(const QString& sqlText)
+{
+    SQLite::Statement& st = cached(sqlText);
+    st.reset();
+    while (st.executeStep()) {
+    }
+    st.reset();
+}
+
+ReadConnection::Select& ReadConnection::select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder)
+{
+    Select& slot = selects[key];
+    if (!slot.statement) {
+        const QString rest = fromWhereOrder();
+        slot.readsRows = !sql::planSorts(*db, QStringLiteral("SELECT rowid") + rest);
+        slot.statement = std::make_unique<sql::RawStatement>(
+            db->getHandle(), (slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + rest);
+    }
+    return slot;
+}
+
+namespace {
+
+// Rows are read by rowid in batches of one of these sizes, each a statement kept on the
+// connection; the places a batch does not need are given no rowid.
+constexpr int kBatchSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 64, 128};
+
+} // namespace
+
+std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowids, size_t n)
+{
+    std::vector<Row> out(n);
+    for (size_t done = 0; done < n;) {
+        const size_t left = n - done;
+        size_t b = 0;
+        while (b + 1 < std::size(kBatchSizes) && size_t(kBatchSizes[b]) < left)
+            ++b;
+        const int size = kBatchSizes[b];
+        const size_t take = std::min(left, size_t(size));
+        auto& st = byRowid[{t.name, size}];
+        if (!st) {
+            // One direct lookup per rowid, in one statement.
+            const QString one = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t));
+            QStringList arms;
+            for (int i = 0; i < size; ++i)
+                arms << one;
+            st = std::make_unique<sql::RawStatement>(db->getHandle(), arms.join(QStringLiteral(" UNION ALL ")));
+        }
+        sqlite3_stmt* h = st->get();
+        // Where each rowid goes in the output, looked up as the rows come back.
+        std::vector<std::pair<qint64, size_t>> place(take);
+        for (size_t i = 0; i < take; ++i)
+            place[i] = {rowids[done + i], done + i};
+        std::sort(place.begin(), place.end());
+        for (int i = 0; i < size; ++i) {
+            if (size_t(i) < take)
+                sqlite3_bind_int64(h, i + 1, rowids[done + size_t(i)]);
+            else
+                sqlite3_bind_null(h, i + 1); // finds nothing
+        }
+        sql::ReleaseAfter release{*st};
+        while (st->step()) {
+            const qint64 id = sqlite3_column_int64(h, 0);
+            auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));
+            // A rowid asked for twice fills both places.
+            for (; at != place.end() && at->first == id; ++at)
+                if (out[at->second].isNull()) {
+                    out[at->second] = sql::readRow(h, t);
+                    break;
+                }
+        }
+        done += take;
+    }
+    return out;
+}
+
+std::unique_ptr<ReadConnection> ReadPool::take()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+    }
+    return std::make_unique<ReadConnection>(dir_);
+}
+
+void ReadPool::give(std::unique_ptr<ReadConnection> c)
+{
+    std::lock_guard lock(mutex_);
+    if (!closed_ && idle_.size() < 8)
+        idle_.push_back(std::move(c));
+}
+
+void ReadPool::close()
+{
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    idle_.clear();
+}
+
+PooledConnection::~PooledConnection()
+{
+    pool_->give(std::move(conn_));
+}
+
+} // namespace db

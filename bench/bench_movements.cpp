@@ -281,8 +281,13 @@ void BM_Save20LineTicket(benchmark::State& state)
     SQLite::Database& c = s.connection();
     SQLite::Statement staged(c, "SELECT rowid, * FROM ltabckdj ORDER BY rowid");
     SQLite::Statement stockOf(c, "SELECT rowid, * FROM tabkc WHERE \"_key_产品编号\" = ? AND \"产品编号\" = ?");
+    // The register keeps the sort key of the ticket number and the value numbers of five fields,
+    // whose counts the value dictionary keeps.
     SQLite::Statement append(c, "INSERT INTO tabckdj SELECT \"出库票号\",\"产品编号\",\"零件号\",\"产品名称\",\"车型\",\"产地\",\"货位\",\"单位\","
-                                "\"数量\",\"单价\",\"金额\",\"客户全称\",\"出库日期\",\"操作员\",\"经手人\",\"结算方式\", ? FROM ltabckdj WHERE rowid = ?");
+                                "\"数量\",\"单价\",\"金额\",\"客户全称\",\"出库日期\",\"操作员\",\"经手人\",\"结算方式\", ?1, ?3, ?4, ?5, ?6, ?7 "
+                                "FROM ltabckdj WHERE rowid = ?2");
+    SQLite::Statement count(c, "INSERT INTO \"_values_tabckdj\" (field, value, lines) VALUES (?, ?, 1) "
+                               "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1 RETURNING id");
     SQLite::Statement lower(c, "UPDATE tabkc SET \"库存数量\" = \"库存数量\" - ?, \"进价\" = ?, \"库存金额\" = (\"库存数量\" - ?) * ? / 100 WHERE rowid = ?");
     compare(state, screen, [&] {
         c.exec("BEGIN IMMEDIATE");
@@ -301,6 +306,16 @@ void BM_Save20LineTicket(benchmark::State& state)
             const QByteArray numberKey = s.collator().sortKey(std::string_view(number));
             append.bind(1, numberKey.constData(), int(numberKey.size()));
             append.bind(2, row);
+            // 出库票号 0, then 产品编号, 零件号, 产品名称, 产地 and 货位, which carry their numbers.
+            const int fields[] = {0, 1, 2, 3, 5, 6};
+            for (int k = 0; k < 6; ++k) {
+                count.bind(1, fields[k]);
+                count.bind(2, staged.getColumn(fields[k] + 1).getString());
+                count.executeStep();
+                if (k > 0)
+                    append.bind(k + 2, count.getColumn(0).getInt64());
+                count.reset();
+            }
             append.exec();
             append.reset();
             lower.bind(1, qty);

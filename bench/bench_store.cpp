@@ -405,7 +405,16 @@ void saveBare(benchmark::State& state, DataSet& d)
     }
     names << keyColumn("入库票号");
     marks << QStringLiteral("?%1").arg(t.fields.size() + 1);
+    // The value numbers of the fields the value dictionary counts (all but the ticket number,
+    // which has an index of its own).
+    const std::vector<std::string_view> counted = t.dictionary;
+    for (auto f : t.valueIdFields()) {
+        names << bench::bare::name(db::schema::valueIdColumn(f).toStdString());
+        marks << QStringLiteral("?%1").arg(names.size());
+    }
     Statement insert(*s.bare, QStringLiteral("INSERT INTO tabrkdj (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
+    Statement count(*s.bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, lines) VALUES (?1, ?2, 1) "
+                                            "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1 RETURNING id"));
     Statement find(*s.bare, QStringLiteral("SELECT rowid, 库存数量 FROM tabkc WHERE %1 = ?1 AND 产品编号 = ?2").arg(keyColumn("产品编号")));
     Statement change(*s.bare, QStringLiteral("UPDATE tabkc SET 产品名称 = ?1, 库存数量 = ?2, 进价 = ?3, 库存金额 = ?4 WHERE rowid = ?5"));
     Statement begin(*s.bare, QStringLiteral("BEGIN IMMEDIATE")), commit(*s.bare, QStringLiteral("COMMIT"));
@@ -433,6 +442,17 @@ void saveBare(benchmark::State& state, DataSet& d)
                 insert.bind(f + 1, std::string_view(text[size_t(f)].constData(), size_t(text[size_t(f)].size())));
             }
             insert.bindBlob(int(t.fields.size()) + 1, std::string_view(numberKey.constData(), size_t(numberKey.size())));
+            int idAt = int(t.fields.size()) + 1;
+            for (auto f : counted) {
+                const int at = t.indexOf(f);
+                count.bind(1, std::int64_t(at));
+                count.bind(2, std::string_view(text[size_t(at)].constData(), size_t(text[size_t(at)].size())));
+                count.step();
+                const std::int64_t id = count.integer(0);
+                count.reset();
+                if (!t.hasPlainIndex(f))
+                    insert.bind(++idAt, id);
+            }
             insert.step();
             insert.reset();
             const QString& code = std::get<QString>(l.row.at(codeAt));

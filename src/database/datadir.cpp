@@ -27,15 +27,8 @@ const char* declaredType(Kind k)
     return (k == Kind::Number || k == Kind::Logical) ? "INTEGER" : "TEXT";
 }
 
-QString keyIndexName(const TableDef& t, std::string_view f)
-{
-    return QStringLiteral("%1 by %2").arg(t.qname(), QString::fromUtf8(f.data(), qsizetype(f.size())));
-}
-
-QString plainIndexName(const TableDef& t, std::string_view f)
-{
-    return QStringLiteral("%1 on %2").arg(t.qname(), QString::fromUtf8(f.data(), qsizetype(f.size())));
-}
+using schema::keyIndexName;
+using schema::plainIndexName;
 
 QString pathOf(const QString& dir, Container c)
 {
@@ -55,6 +48,8 @@ QStringList ddl(const TableDef& t)
     }
     for (auto k : t.keyedFields())
         cols << QStringLiteral("%1 BLOB NOT NULL DEFAULT x''").arg(sql::quoted(schema::sortKeyColumn(k)));
+    for (auto f : t.valueIdFields())
+        cols << QStringLiteral("%1 INTEGER NOT NULL DEFAULT 0").arg(sql::quoted(schema::valueIdColumn(f)));
     QStringList out;
     out << QStringLiteral("CREATE TABLE %1 (%2)").arg(sql::quoted(t.name), cols.join(QStringLiteral(", ")));
     for (auto k : t.keyedFields())
@@ -62,6 +57,14 @@ QStringList ddl(const TableDef& t)
                    .arg(sql::quoted(keyIndexName(t, k)), sql::quoted(t.name), sql::quoted(schema::sortKeyColumn(k)));
     for (auto p : t.plainIndexes)
         out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(sql::quoted(plainIndexName(t, p)), sql::quoted(t.name), sql::quoted(p));
+    for (auto f : t.valueIdFields())
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                   .arg(sql::quoted(schema::valueIdIndexName(t, f)), sql::quoted(t.name), sql::quoted(schema::valueIdColumn(f)));
+    if (!t.dictionary.empty())
+        // field: the field's place in the table; lines: how many lines hold the value.
+        out << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, field INTEGER NOT NULL, value TEXT NOT NULL, "
+                              "lines INTEGER NOT NULL, UNIQUE (field, value))")
+                   .arg(sql::quoted(schema::dictionaryTable(t)));
     return out;
 }
 

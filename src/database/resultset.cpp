@@ -323,7 +323,10 @@ std::vector<Row> ResultSet::rowsAt(int first, int n) const
             PooledConnection c(r.pool);
             rest = c->readRows(*r.table, ids.data(), ids.size());
         } else {
-            SQLite::Statement& st = r.conn->cached(QStringLiteral("SELECT * FROM temp.rs WHERE rowid > ? AND rowid <= ? ORDER BY rowid"));
+            // Named columns, not "*": the text, and so the kept statement, is the table's own.
+            QString cols = sql::columns(*r.table);
+            cols.replace(0, 5, QStringLiteral("rid")); // "rowid,…" is "rid,…" in the copy
+            SQLite::Statement& st = r.conn->cached(QStringLiteral("SELECT %1 FROM temp.rs WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(cols));
             st.bind(1, static_cast<int64_t>(held));
             st.bind(2, static_cast<int64_t>(to));
             while (st.executeStep())

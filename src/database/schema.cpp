@@ -33,6 +33,25 @@ bool TableDef::isKeyed(std::string_view f) const
     return false;
 }
 
+bool TableDef::hasPlainIndex(std::string_view f) const
+{
+    return std::find(plainIndexes.begin(), plainIndexes.end(), f) != plainIndexes.end();
+}
+
+bool TableDef::inDictionary(std::string_view f) const
+{
+    return std::find(dictionary.begin(), dictionary.end(), f) != dictionary.end();
+}
+
+std::vector<std::string_view> TableDef::valueIdFields() const
+{
+    std::vector<std::string_view> out;
+    for (auto f : dictionary)
+        if (!hasPlainIndex(f))
+            out.push_back(f);
+    return out;
+}
+
 std::vector<std::string_view> TableDef::keyedFields() const
 {
     std::vector<std::string_view> all = tags;
@@ -124,8 +143,14 @@ std::vector<TableDef> build()
     t.push_back({"tabckdj", P, outLine("出库票号", "出库日期"), {}, {"出库票号"}, {"出库票号", "出库日期"}});
     t.push_back({"tabckth", P, outLine("退货票号", "退货日期"), {}, {"退货票号"}, {"退货票号", "退货日期"}});
     t.push_back({"tabrkth", P, outLine("退货票号", "退货日期"), {"退货票号"}, {}, {"退货票号", "退货日期"}});
-    for (auto& table : t)
-        table.appendOnly = table.name == "tabrkdj" || table.name == "tabckdj" || table.name == "tabckth" || table.name == "tabrkth";
+    // The registers: lines are only ever added; the fields their enquiries search by any rule
+    // keep a value dictionary.
+    for (auto& table : t) {
+        if (table.name != "tabrkdj" && table.name != "tabckdj" && table.name != "tabckth" && table.name != "tabrkth")
+            continue;
+        table.appendOnly = true;
+        table.dictionary = {table.fields.front().name, "产品编号", "零件号", "产品名称", "产地", "货位"};
+    }
     t.push_back({"tabjsfs", P, {{"结算方式", T, 20}}, {}, {}, {}});
     t.push_back({"tabbdwdy", Container::Info,
                  {{"单位名称", T, 60}, {"电话", T, 30}, {"传真", T, 30}, {"地址", T, 80},
@@ -176,6 +201,31 @@ const char* attachName(Container c)
 QString sortKeyColumn(std::string_view field)
 {
     return QStringLiteral("_key_") + QString::fromUtf8(field.data(), qsizetype(field.size()));
+}
+
+QString valueIdColumn(std::string_view field)
+{
+    return QStringLiteral("_id_") + QString::fromUtf8(field.data(), qsizetype(field.size()));
+}
+
+QString dictionaryTable(const TableDef& t)
+{
+    return QStringLiteral("_values_") + t.qname();
+}
+
+QString keyIndexName(const TableDef& t, std::string_view f)
+{
+    return QStringLiteral("%1 by %2").arg(t.qname(), QString::fromUtf8(f.data(), qsizetype(f.size())));
+}
+
+QString plainIndexName(const TableDef& t, std::string_view f)
+{
+    return QStringLiteral("%1 on %2").arg(t.qname(), QString::fromUtf8(f.data(), qsizetype(f.size())));
+}
+
+QString valueIdIndexName(const TableDef& t, std::string_view f)
+{
+    return QStringLiteral("%1 by value of %2").arg(t.qname(), QString::fromUtf8(f.data(), qsizetype(f.size())));
 }
 
 const std::vector<std::string_view>& rightFields()

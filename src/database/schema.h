@@ -37,10 +37,19 @@ struct TableDef {
     // Rows are only ever added, never changed or removed (the four registers): a row read by its
     // rowid later is the row as it was written.
     bool appendOnly = false;
+    // Text fields of a register whose distinct values are kept, with the number of lines that hold
+    // each, in the table's value dictionary: a search by any rule on such a field tests the few
+    // distinct values, not every line. A field without an index of its own also gets a hidden
+    // column with its value's number in the dictionary, and an index on that.
+    std::vector<std::string_view> dictionary;
 
     int indexOf(std::string_view field) const; // -1 when the table has no such field
     const FieldDef& field(std::string_view field) const; // throws std::logic_error
     bool isKeyed(std::string_view field) const; // kept in stroke order (tag or extra)
+    bool hasPlainIndex(std::string_view field) const;
+    bool inDictionary(std::string_view field) const;
+    // Dictionary fields that carry the hidden column of their value's number.
+    std::vector<std::string_view> valueIdFields() const;
     std::vector<std::string_view> keyedFields() const;
     QString qname() const { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 };
@@ -66,6 +75,15 @@ const char* attachName(Container c);
 
 // The hidden column that holds the stroke-order sort key of a keyed field.
 QString sortKeyColumn(std::string_view field);
+// The hidden column that holds the number of a field's value in the table's value dictionary.
+QString valueIdColumn(std::string_view field);
+// The value dictionary of a table ("_values_tabrkdj").
+QString dictionaryTable(const TableDef& t);
+
+// The names of the indexes: on a keyed field's sort key, on a field itself, on a value number.
+QString keyIndexName(const TableDef& t, std::string_view field);
+QString plainIndexName(const TableDef& t, std::string_view field);
+QString valueIdIndexName(const TableDef& t, std::string_view field);
 
 // The twenty-one right flags of tabpurview, in field order.
 const std::vector<std::string_view>& rightFields();

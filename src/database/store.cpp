@@ -226,6 +226,12 @@ QString buildInsertSql(const TableDef& t)
         names << sql::quoted(schema::sortKeyColumn(k));
         values << QStringLiteral("ard_sortkey(?%1)").arg(t.indexOf(k) + 1);
     }
+    // The value numbers of the dictionary fields follow the fields.
+    int next = int(t.fields.size());
+    for (auto f : t.valueIdFields()) {
+        names << sql::quoted(schema::valueIdColumn(f));
+        values << QStringLiteral("?%1").arg(++next);
+    }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sql::qualified(t), names.join(u','), values.join(u','));
 }
 
@@ -269,10 +275,36 @@ qint64 Store::insert(const Row& row)
     if (row.isNull())
         throw std::logic_error("insert of a null row");
     const TableDef& t = row.table();
+    if (!t.dictionary.empty() && !inTransaction()) {
+        // The line and the counts of its values go together.
+        Transaction tx(*this);
+        const qint64 id = insert(row);
+        tx.commit();
+        return id;
+    }
     return guarded([&] {
         SQLite::Statement& st = cached(insertSql(t));
         Use use{st};
         bindRow(st, row);
+        if (!t.dictionary.empty()) {
+            // Each dictionary value counts one line more; a new value gets its number.
+            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, lines) VALUES (?1, ?2, 1) "
+                                                          "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1 RETURNING id")
+                                               .arg(sql::quoted(schema::dictionaryTable(t))));
+            int next = int(t.fields.size());
+            for (auto f : t.dictionary) {
+                const int i = t.indexOf(f);
+                Use useUp{up};
+                up.bind(1, i);
+                up.bind(2, text::forStorage(row.text(f), t.fields[size_t(i)].width).toStdString());
+                up.executeStep();
+                const qint64 valueId = up.getColumn(0).getInt64();
+                while (up.executeStep()) {
+                }
+                if (!t.hasPlainIndex(f))
+                    st.bind(++next, static_cast<int64_t>(valueId));
+            }
+        }
         st.exec();
         ++ownWrites_;
         return qint64(conn_->getLastInsertRowid());
@@ -291,6 +323,21 @@ int Store::appendAll(std::string_view from, std::string_view to)
 {
     const TableDef& src = schema::table(from);
     const TableDef& dst = schema::table(to);
+    if (!dst.dictionary.empty()) {
+        // A register counts the values of every line it gains: one line at a time.
+        Transaction tx(*this);
+        int n = 0;
+        for (const Row& r : rows(from)) {
+            Row line(dst);
+            for (int i = 0; i < line.size(); ++i)
+                if (src.indexOf(dst.fields[size_t(i)].name) >= 0)
+                    line.set(dst.fields[size_t(i)].name, r.at(src.indexOf(dst.fields[size_t(i)].name)));
+            insert(line);
+            ++n;
+        }
+        tx.commit();
+        return n;
+    }
     QStringList names, values;
     for (auto& f : dst.fields) {
         if (src.indexOf(f.name) < 0)
@@ -403,7 +450,11 @@ int Store::empty(std::string_view table)
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
+        Transaction tx(*this);
         int n = conn_->exec(sql::utf8(QStringLiteral("DELETE FROM %1").arg(sql::qualified(t))));
+        if (!t.dictionary.empty())
+            conn_->exec(sql::utf8(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t)))));
+        tx.commit();
         ++ownWrites_;
         return n;
     });

@@ -51,9 +51,11 @@ void LazyTableModel::showResult(const db::ResultSet& result)
     store_ = nullptr;
     result_ = result;
     table_ = result.table();
+    // Asked before the count: a set that was complete then has all its rows in the count.
+    const bool complete = result.complete();
     count_ = result.available();
     endResetModel();
-    if (!result_.complete())
+    if (!complete)
         growTimer_.start();
     else
         growTimer_.stop();

@@ -18,6 +18,7 @@ public:
         Missing,   // a file of the data directory is not there
         Exists,    // a data directory is already there
         TooLong,   // a value the store must not cut does not fit its field
+        Overflow,  // a number, or a sum or product of numbers, does not fit a number field
         Other,
     };
 

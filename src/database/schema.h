@@ -17,7 +17,9 @@ enum class Container { Parts, Info };
 struct FieldDef {
     std::string_view name;
     Kind kind;
-    int width = 0; // characters, for text fields
+    // Characters, for text fields. Every number field holds Fixed2::kFieldDigits integer digits
+    // and two decimals; the store refuses a number past that (value.h).
+    int width = 0;
     // A longer value is refused rather than cut (a stored password hash must stay whole).
     bool mustFit = false;
 

@@ -182,9 +182,16 @@ void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value&
         st.bind(index, text::forStorage(in, f.width).toStdString());
         break;
     }
-    case Kind::Number:
-        st.bind(index, static_cast<int64_t>(std::get<Fixed2>(v).cents()));
+    case Kind::Number: {
+        const Fixed2 n = std::get<Fixed2>(v);
+        if (!n.fitsField())
+            throw Error(Error::Kind::Overflow,
+                        QStringLiteral("“%1”的数值超出了字段能存放的范围（最多%2位整数、2位小数），未能保存，数据没有改动。")
+                            .arg(f.qname())
+                            .arg(Fixed2::kFieldDigits));
+        st.bind(index, static_cast<int64_t>(n.cents()));
         break;
+    }
     case Kind::Date: {
         st.bind(index, date::toStorage(std::get<QDate>(v)).toStdString());
         break;

@@ -65,8 +65,8 @@ Row readRow(SQLite::Statement& st, const TableDef& t);
 Row readRow(sqlite3_stmt* st, const TableDef& t);
 
 // Binds a field value as the store writes it: text cut to width without trailing blanks (or
-// refused with Error TooLong for a field that must fit), numbers as hundredths, dates as
-// YYYY-MM-DD, logicals as 0 or 1.
+// refused with Error TooLong for a field that must fit), numbers as hundredths (refused with
+// Error Overflow past what a number field stores), dates as YYYY-MM-DD, logicals as 0 or 1.
 void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v);
 void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b);
 // Binds the values of a compiled condition starting at index; returns the next free index.

@@ -1,10 +1,50 @@
 #include "database/value.h"
 
+#include "database/error.h"
+
 #include <algorithm>
 
 #include <cstdlib>
 
 namespace db {
+
+namespace {
+
+[[noreturn]] void overflow()
+{
+    throw Error(Error::Kind::Overflow, QStringLiteral("计算结果超出了数值的范围，未能完成，数据没有改动。"));
+}
+
+} // namespace
+
+Fixed2 Fixed2::fromUnits(std::int64_t units)
+{
+    std::int64_t cents = 0;
+    if (__builtin_mul_overflow(units, std::int64_t(100), &cents))
+        overflow();
+    return fromCents(cents);
+}
+
+Fixed2 Fixed2::operator+(Fixed2 o) const
+{
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(cents_, o.cents_, &sum))
+        overflow();
+    return fromCents(sum);
+}
+
+Fixed2 Fixed2::operator-(Fixed2 o) const
+{
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(cents_, o.cents_, &difference))
+        overflow();
+    return fromCents(difference);
+}
+
+Fixed2 Fixed2::operator-() const
+{
+    return Fixed2() - *this;
+}
 
 std::optional<Fixed2> Fixed2::parse(QStringView input)
 {
@@ -24,7 +64,7 @@ std::optional<Fixed2> Fixed2::parse(QStringView input)
     for (; i < s.size() && s[i] != u'.'; ++i) {
         if (s[i] < u'0' || s[i] > u'9')
             return std::nullopt;
-        if (++intDigits > 15)
+        if (++intDigits > kFieldDigits)
             return std::nullopt;
         units = units * 10 + (s[i].unicode() - u'0');
     }
@@ -73,6 +113,8 @@ Fixed2 Fixed2::times(Fixed2 other) const
         ++q;
     else if (r <= -50)
         --q;
+    if (q > INT64_MAX || q < INT64_MIN)
+        overflow();
     return fromCents(static_cast<std::int64_t>(q));
 }
 

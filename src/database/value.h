@@ -15,27 +15,48 @@ namespace db {
 
 // An exact fixed-point number with two decimals, held as a count of hundredths.
 // Money and quantities never pass through binary floating point.
+//
+// Two limits hold for these numbers. A number field stores up to kFieldDigits integer digits and
+// two decimals (what parse() takes); the store refuses to write a number past that. The entry
+// boxes show at most kMaskDigits integer digits and two decimals, no sign (the mask
+// "999999.99"). Arithmetic whose result a 64-bit count cannot hold throws Error Overflow rather
+// than wrapping round.
 class Fixed2 {
 public:
+    static constexpr int kFieldDigits = 15;
+    static constexpr std::int64_t kFieldMaxCents = 99'999'999'999'999'999; // 999999999999999.99
+    static constexpr int kMaskDigits = 6;
+    static constexpr std::int64_t kMaskMaxCents = 99'999'999; // 999999.99
+
     constexpr Fixed2() = default;
     static constexpr Fixed2 fromCents(std::int64_t cents) { Fixed2 f; f.cents_ = cents; return f; }
-    static constexpr Fixed2 fromUnits(std::int64_t units) { return fromCents(units * 100); }
+    // Throws Error Overflow past the 64-bit count.
+    static Fixed2 fromUnits(std::int64_t units);
+    // The largest number a field stores, and the largest an entry box shows.
+    static constexpr Fixed2 fieldMax() { return fromCents(kFieldMaxCents); }
+    static constexpr Fixed2 maskMax() { return fromCents(kMaskMaxCents); }
 
-    // Accepts an optional sign, digits, and at most two decimals ("12", "-3.5", ".25", "0.00").
-    // Blanks around the text are ignored; an empty text is 0. Anything else gives nullopt.
+    // Accepts an optional sign, digits, and at most two decimals ("12", "-3.5", ".25", "0.00"),
+    // at most kFieldDigits digits before the point. Blanks around the text are ignored; an empty
+    // text is 0. Anything else gives nullopt.
     static std::optional<Fixed2> parse(QStringView text);
 
     constexpr std::int64_t cents() const { return cents_; }
     constexpr bool isZero() const { return cents_ == 0; }
+    // Whether a number field can store it (either sign).
+    constexpr bool fitsField() const { return cents_ >= -kFieldMaxCents && cents_ <= kFieldMaxCents; }
+    // Whether an entry box with the mask "999999.99" can show it (0 to 999999.99).
+    constexpr bool fitsMask() const { return cents_ >= 0 && cents_ <= kMaskMaxCents; }
 
     // "1234.50", "-2.00": always two decimals, no grouping.
     QString toString() const;
     // "1,234.50": thousands grouped with a comma, for display.
     QString toDisplayString() const;
 
-    constexpr Fixed2 operator+(Fixed2 o) const { return fromCents(cents_ + o.cents_); }
-    constexpr Fixed2 operator-(Fixed2 o) const { return fromCents(cents_ - o.cents_); }
-    constexpr Fixed2 operator-() const { return fromCents(-cents_); }
+    // These throw Error Overflow where the 64-bit count cannot hold the result.
+    Fixed2 operator+(Fixed2 o) const;
+    Fixed2 operator-(Fixed2 o) const;
+    Fixed2 operator-() const;
     constexpr auto operator<=>(const Fixed2&) const = default;
 
     // The product rounded to two decimals, half away from zero (price x quantity).

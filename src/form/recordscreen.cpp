@@ -675,11 +675,18 @@ void RecordScreen::modify()
 
 void RecordScreen::save()
 {
-    // A date that does not exist is not saved as some other date: the box says so first.
+    // A date that does not exist is not saved as some other date, and a stored number the box
+    // could not show is not replaced by the empty box's 0: the box says so first.
     for (BoxWidget& b : boxes_) {
-        if (b.date && !b.date->date()) {
-            msgbox::warning(this, kFailed, QStringLiteral("%1不是有效的日期，请重新输入").arg(b.field->qname()));
-            b.date->setFocus(Qt::OtherFocusReason);
+        QString refused;
+        if (b.date && !b.date->date())
+            refused = QStringLiteral("%1不是有效的日期，请重新输入").arg(b.field->qname());
+        else if (b.number && b.number->holdsUnshownValue())
+            refused = QStringLiteral("%1超出了输入框的范围（最大%2），请重新输入")
+                          .arg(b.field->qname(), widgets::NumberEdit::kMax.toString());
+        if (!refused.isEmpty()) {
+            msgbox::warning(this, kFailed, refused);
+            b.widget->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

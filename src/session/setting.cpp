@@ -38,7 +38,7 @@ QString Settings::dateFormat() const
 
 QString Settings::dateInputMask() const
 {
-    return fourDigitYears_ ? QStringLiteral("99.99.9999;_") : QStringLiteral("99.99.99;_");
+    return fourDigitYears_ ? QStringLiteral("00.00.0000;_") : QStringLiteral("00.00.00;_");
 }
 
 QString Settings::formatDate(const QDate& d) const
@@ -62,19 +62,26 @@ std::optional<QDate> Settings::parseDate(const QString& typed) const
     int y = ys.toInt(&okY);
     if (!okM || !okD || !okY)
         return std::nullopt;
-    if (ys.size() <= 2) {
-        const int now = QDate::currentDate().year();
-        int candidate = (now / 100) * 100 + y;
-        if (candidate > now + 19)
-            candidate -= 100;
-        else if (candidate < now - 80)
-            candidate += 100;
-        y = candidate;
-    }
+    // Every place of the entry is typed: "1.2.3" is a part of a date, not 01.02.03.
+    if (parts[0].trimmed().size() != 2 || parts[1].trimmed().size() != 2 || (ys.size() != 2 && ys.size() != 4))
+        return std::nullopt;
+    if (ys.size() == 2)
+        y = yearOfTwoDigits(y);
     QDate date(y, m, d);
     if (!date.isValid())
         return std::nullopt;
     return date;
+}
+
+int Settings::yearOfTwoDigits(int twoDigits) const
+{
+    const int now = QDate::currentDate().year();
+    int year = (now / 100) * 100 + twoDigits;
+    if (year > now + 19)
+        year -= 100;
+    else if (year < now - 80)
+        year += 100;
+    return year;
 }
 
 void Settings::bell() const

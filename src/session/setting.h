@@ -25,12 +25,18 @@ public:
     void resetForNewRun();
 
     QString dateFormat() const; // Qt format: "MM.dd.yy" or "MM.dd.yyyy"
-    QString dateInputMask() const; // "99.99.99;_" or "99.99.9999;_"
+    // "00.00.00;_" or "00.00.0000;_": digits only, each place may stay blank, so that the empty
+    // date is an entry the mask takes (whether a part entry is a date, the date box decides).
+    QString dateInputMask() const;
     QString formatDate(const QDate& d) const; // "" for the empty date
-    // Parses a date typed in the current format. An empty entry (only blanks, points and mask
-    // blanks) is the empty date; a date that does not exist gives nullopt. A two-digit year is
-    // taken in the century that puts it nearest to today (at most 80 years back, 19 ahead).
+    // Parses a date typed as month.day.year: two digits each for month and day, two or four for
+    // the year (a two-digit year is taken in the window below). An empty entry (only blanks,
+    // points and mask blanks) is the empty date; a date that does not exist, or a part of one,
+    // gives nullopt.
     std::optional<QDate> parseDate(const QString& typed) const;
+    // The year a typed two-digit year stands for: the one in the window from 80 years before
+    // this year to 19 after it.
+    int yearOfTwoDigits(int twoDigits) const;
 
     // Numbers are shown with two decimals and a full stop, no grouping in entry boxes.
     QString formatNumber(db::Fixed2 n) const { return n.toString(); }

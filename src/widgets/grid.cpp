@@ -1,6 +1,8 @@
 #include "widgets/grid.h"
 
+#include <QHelpEvent>
 #include <QHeaderView>
+#include <QToolTip>
 
 namespace widgets {
 
@@ -23,6 +25,25 @@ int Grid::selectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool Grid::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const QModelIndex index = indexAt(static_cast<QHelpEvent*>(e)->pos());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            const QSize needed = itemDelegateForIndex(index)->sizeHint(option, index);
+            const bool cut = needed.width() > option.rect.width() || needed.height() > option.rect.height();
+            if (!cut) {
+                QToolTip::hideText();
+                return true;
+            }
+        }
+    }
+    return QTableView::viewportEvent(e);
 }
 
 void Grid::fitColumns()

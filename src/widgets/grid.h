@@ -16,6 +16,10 @@ public:
     // The place of the selected row, -1 when none.
     int selectedRow() const;
 
+protected:
+    // A cell's tooltip (its whole text) is shown only where the cell cuts the text short.
+    bool viewportEvent(QEvent* e) override;
+
 private:
     void fitColumns();
     LazyTableModel* model_;

@@ -195,6 +195,13 @@ QVariant LazyTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return display(rowAt(index.row()), index.column());
+    if (role == Qt::ToolTipRole) {
+        // The whole of a text, for a cell too narrow to show it (the grid shows it only then).
+        if (table_->fields[size_t(index.column())].kind != db::Kind::Text)
+            return {};
+        const QString s = display(rowAt(index.row()), index.column());
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
     if (role == Qt::TextAlignmentRole) {
         db::Kind k = table_->fields[size_t(index.column())].kind;
         return k == db::Kind::Number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

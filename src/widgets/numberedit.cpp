@@ -12,7 +12,8 @@ namespace widgets {
 namespace {
 const QRegularExpression& pattern()
 {
-    static const QRegularExpression re(QStringLiteral("^\\d{0,6}(\\.\\d{0,2})?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{0,%1}(\\.\\d{0,2})?$").arg(db::Fixed2::kMaskDigits));
     return re;
 }
 } // namespace
@@ -22,6 +23,11 @@ NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent)
     setValidator(new QRegularExpressionValidator(pattern(), this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setValue(db::Fixed2());
+    // Whatever the user types replaces a value the box could not show.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        unshown_.reset();
+        setPlaceholderText(QString());
+    });
 }
 
 bool NumberEdit::acceptable(const QString& text)
@@ -31,12 +37,23 @@ bool NumberEdit::acceptable(const QString& text)
 
 db::Fixed2 NumberEdit::value() const
 {
+    if (unshown_)
+        return *unshown_;
     return db::Fixed2::parse(text()).value_or(db::Fixed2());
 }
 
-void NumberEdit::setValue(db::Fixed2 v)
+bool NumberEdit::setValue(db::Fixed2 v)
 {
+    if (!fits(v)) {
+        clear();
+        setPlaceholderText(QStringLiteral("超出范围"));
+        unshown_ = v;
+        return false;
+    }
+    unshown_.reset();
+    setPlaceholderText(QString());
     setText(v.toString());
+    return true;
 }
 
 void NumberEdit::keyPressEvent(QKeyEvent* e)

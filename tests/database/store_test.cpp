@@ -101,6 +101,54 @@ TEST(Store, TextIsCutToWidthAndAHashThatDoesNotFitIsRefused)
     EXPECT_FALSE(op->text("密码").contains(QStringLiteral("口令")));
 }
 
+TEST(Store, ANumberPastItsFieldIsRefusedAndNothingIsWritten)
+{
+    TempData d;
+    db::Store& s = d.store();
+    const Fixed2 largest = n("999999999999999.99");
+    const Fixed2 past = Fixed2::fromCents(largest.cents() + 1);
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00001")}, {"进价", largest}, {"批发价", -largest}});
+    EXPECT_EQ(s.findFirst(db::tables::spinfo, Condition())->number("进价"), largest);
+    for (Fixed2 v : {past, -past}) {
+        SCOPED_TRACE(v.cents());
+        try {
+            s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00002")}, {"零售价", v}});
+            ADD_FAILURE() << "a number past its field was written";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), db::Error::Kind::Overflow);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("零售价"))) << e.message().toStdString();
+        }
+        EXPECT_THROW(s.update(db::tables::spinfo, Condition::exact("产品编号", "SP00001"),
+                              {{"产品名称", [](const db::Row&) { return Value(QStringLiteral("改")); }},
+                               {"进价", [v](const db::Row&) { return Value(v); }}}),
+                     db::Error);
+        EXPECT_EQ(s.count(db::tables::spinfo), 1);
+        auto r = s.findFirst(db::tables::spinfo, Condition());
+        EXPECT_EQ(r->number("进价"), largest);
+        EXPECT_EQ(r->text("产品名称"), "");
+    }
+}
+
+TEST(Store, StockInsOfTheLargestQuantityNeverWrapTheStock)
+{
+    TempData d;
+    db::Store& s = d.store();
+    const char* largest = "999999999999999.99";
+    ASSERT_TRUE(s.applyToStock(db::Movement::StockIn, stockInLine("SP00001", largest, "0", "0")));
+    const db::Row before = stockOf(s, "SP00001");
+    int refused = 0;
+    for (int i = 0; i < 92; ++i) {
+        try {
+            s.applyToStock(db::Movement::StockIn, stockInLine("SP00001", largest, "0", "0"));
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), db::Error::Kind::Overflow);
+            ++refused;
+        }
+        ASSERT_EQ(stockOf(s, "SP00001").values(), before.values()) << "after stock-in " << i + 2;
+    }
+    EXPECT_EQ(refused, 92);
+}
+
 TEST(Store, LargestTextIgnoresNothingButRemovedRows)
 {
     TempData d;

@@ -126,4 +126,52 @@ TEST(TicketSave, TheQuestionsComeInStagingOrderAgainstTheRunningStock)
     EXPECT_EQ(d.store().findFirst(db::tables::kc, db::Condition::exact("产品编号", "SP00001"))->number("库存数量"), db::Fixed2());
 }
 
+// A ticket whose stock would not fit its fields is refused whole: no register row, no stock
+// change, the lines still staged.
+TEST(TicketSave, AStockThatWouldOverflowLeavesTheBooksUnchanged)
+{
+    const db::Fixed2 largest = *db::Fixed2::parse(QStringLiteral("999999999999999.99"));
+    struct Case {
+        const char* name;
+        db::Fixed2 onHand, price; // the product's stock row before the ticket
+        db::Fixed2 qty, linePrice;
+    } cases[] = {
+        // The stock value would be 999999999999999.99 squared, far past any 64-bit count.
+        {"value past every count", largest, db::Fixed2::fromCents(1), db::Fixed2(), largest},
+        // The quantity would be one hundredth past what the field holds.
+        {"quantity past the field", largest, db::Fixed2(), db::Fixed2::fromCents(1), db::Fixed2()},
+        // Twice the largest quantity, as the second of many stock-ins of the largest quantity.
+        {"second largest stock-in", largest, db::Fixed2(), largest, db::Fixed2()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempData d;
+        db::Store& s = d.store();
+        s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"库存数量", c.onHand},
+                                       {"进价", c.price}, {"库存金额", db::Fixed2()}});
+        const db::Row stockBefore = *s.findFirst(db::tables::kc, db::Condition::exact("产品编号", "SP00001"));
+        // A first line that fits, then the one that does not: neither may be written.
+        stageLine(s, "2003-07-17rkd0001", "SP00002");
+        db::Row line(db::schema::table(in().stagingTable));
+        line.set("入库票号", QStringLiteral("2003-07-17rkd0001"));
+        line.set("产品编号", QStringLiteral("SP00001"));
+        line.set("数量", c.qty);
+        line.set("进价", c.linePrice);
+        line.set("入库日期", QDate(2003, 7, 17));
+        db::ticket::stage(s, in(), line);
+
+        try {
+            db::ticket::save(s, in(), [](const db::ticket::Ask&) { return true; });
+            ADD_FAILURE() << "saved";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), db::Error::Kind::Overflow);
+        }
+        EXPECT_EQ(s.count(db::tables::rkdj), 0);
+        EXPECT_EQ(s.count(db::tables::lrkdj), 2);
+        EXPECT_EQ(s.count(db::tables::kc), 1);
+        const db::Row stockAfter = *s.findFirst(db::tables::kc, db::Condition::exact("产品编号", "SP00001"));
+        EXPECT_EQ(stockAfter.values(), stockBefore.values());
+    }
+}
+
 } // namespace

@@ -1,8 +1,11 @@
 // Exact two-decimal numbers and the text and date forms the store writes.
 
+#include "database/error.h"
 #include "database/value.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using db::Fixed2;
 
@@ -42,6 +45,70 @@ TEST(Fixed2, ProductsRoundHalfAwayFromZero)
     EXPECT_EQ(f("1.15").times(f("1.15")), f("1.32"));  // 1.3225 -> 1.32
     EXPECT_EQ(f("-2").times(f("8.00")), f("-16.00"));
     EXPECT_EQ(f("999999.99").times(f("999999.99")).cents(), 99999998000000LL); // 999999980000.0001 -> ...00
+}
+
+// Sums, differences and products that a 64-bit count of hundredths cannot hold are refused,
+// never wrapped round to a number of the other sign.
+TEST(Fixed2, ArithmeticPastTheCountIsRefused)
+{
+    const Fixed2 top = Fixed2::fromCents(INT64_MAX);
+    const Fixed2 bottom = Fixed2::fromCents(INT64_MIN);
+    const Fixed2 largest = *Fixed2::parse(QStringLiteral("999999999999999.99"));
+    const Fixed2 one = Fixed2::fromCents(1);
+    const std::vector<std::pair<const char*, std::function<Fixed2()>>> refused = {
+        {"top + 0.01", [&] { return top + one; }},
+        {"bottom - 0.01", [&] { return bottom - one; }},
+        {"0 - bottom", [&] { return Fixed2() - bottom; }},
+        {"-bottom", [&] { return -bottom; }},
+        {"largest squared", [&] { return largest.times(largest); }},
+        {"largest x -largest", [&] { return largest.times(-largest); }},
+        {"units past the count", [] { return Fixed2::fromUnits(INT64_MAX / 100 + 1); }},
+    };
+    for (auto& [name, f] : refused) {
+        SCOPED_TRACE(name);
+        try {
+            const Fixed2 wrapped = f();
+            ADD_FAILURE() << "gave " << wrapped.toString().toStdString();
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.kind(), db::Error::Kind::Overflow);
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+    // Right at the ends the results stand.
+    EXPECT_EQ((top - one) + one, top);
+    EXPECT_EQ((bottom + one) - one, bottom);
+    EXPECT_EQ(-top, Fixed2::fromCents(-INT64_MAX));
+    // The largest square the count holds, and the next one past it.
+    EXPECT_EQ(Fixed2::fromCents(30370004999).times(Fixed2::fromCents(30370004999)).cents(), 9223372036392849900LL);
+    EXPECT_THROW(Fixed2::fromCents(30370005000).times(Fixed2::fromCents(30370005000)), db::Error);
+    EXPECT_EQ(Fixed2::fromUnits(INT64_MAX / 100).cents(), INT64_MAX / 100 * 100);
+}
+
+TEST(Fixed2, TheFieldAndTheMaskHoldWhatTheySay)
+{
+    const Fixed2 largest = *Fixed2::parse(QStringLiteral("999999999999999.99"));
+    EXPECT_EQ(largest, Fixed2::fieldMax());
+    EXPECT_FALSE(Fixed2::parse(QStringLiteral("1000000000000000")).has_value()); // 16 digits
+    struct {
+        std::int64_t cents;
+        bool field, mask;
+    } cases[] = {
+        {0, true, true},
+        {99999999, true, true},       // 999999.99
+        {100000000, true, false},     // 1000000.00
+        {-1, true, false},            // the box has no sign
+        {largest.cents(), true, false},
+        {-largest.cents(), true, false},
+        {largest.cents() + 1, false, false},
+        {-largest.cents() - 1, false, false},
+        {INT64_MAX, false, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.cents);
+        EXPECT_EQ(Fixed2::fromCents(c.cents).fitsField(), c.field);
+        EXPECT_EQ(Fixed2::fromCents(c.cents).fitsMask(), c.mask);
+    }
+    EXPECT_EQ(Fixed2::maskMax().toString(), "999999.99");
 }
 
 TEST(TextStorage, CutToWidthWithoutTrailingBlanks)

@@ -98,6 +98,39 @@ TEST_F(Employees, ADateThatDoesNotExistIsRefusedBeforeAnythingIsAsked)
     EXPECT_TRUE(d.button("csave")->isEnabled()); // still adding
 }
 
+// In two-digit-year mode a hiring date outside the window of typed years is shown with two
+// digits; a Save that did not touch the box keeps the stored date exactly.
+TEST_F(Employees, AnUntouchedSaveKeepsEveryStoredDate)
+{
+    const QDate stored[] = {QDate(1930, 5, 1), QDate(1945, 12, 31), QDate(2046, 1, 1), QDate(2003, 7, 17)};
+    int n = 0;
+    for (const QDate& date : stored)
+        data.store().insertNamed(db::tables::yginfo, {{"员工编号", kEmployees.code_(++n)}, {"聘用日期", date}});
+    Driver& d = open();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            d.next();
+        EXPECT_EQ(d.text("聘用日期"), stored[i].toString("MM.dd.yy"));
+        d.modify();
+        d.type("职务", "worker");
+        boxes.yes().yes();
+        d.save();
+        EXPECT_EQ(boxes.last(), W("操作成功！", "数据修改完毕"));
+        auto row = kEmployees.find(data.store(), i + 1);
+        EXPECT_EQ(row->text("职务"), "worker");
+        EXPECT_EQ(row->date("聘用日期"), stored[i]);
+    }
+    // A two-digit year typed over it is read in the window around today.
+    const int year = QDate::currentDate().year() + 19;
+    d.first();
+    d.modify();
+    d.type("聘用日期", QStringLiteral("0501%1").arg(year % 100, 2, 10, QLatin1Char('0')).toLatin1().constData());
+    boxes.yes().yes();
+    d.save();
+    EXPECT_EQ(kEmployees.find(data.store(), 1)->date("聘用日期"), QDate(year, 5, 1));
+}
+
 TEST_F(Employees, OnlyTheNavigationButtonsEnableFirst)
 {
     kEmployees.seed(data.store(), {1, 2, 3});
@@ -212,6 +245,37 @@ TEST(Goods, PricesGoThroughTheMaskAndTextsFitTheirFields)
     // Shown again from the table, the prices keep their two decimals.
     d.first();
     EXPECT_EQ(d.text("批发价"), "12.50");
+}
+
+// A stored price that the "999999.99" box cannot show is not shown cut, and a Save never puts
+// anything else in its place: the box says so and nothing is written until a price is typed.
+TEST(Goods, APriceTheBoxCannotShowIsNeverOverwrittenUnseen)
+{
+    TempData data;
+    Boxes boxes;
+    const db::Fixed2 big = db::Fixed2::fromUnits(1234567);
+    data.store().insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00001")}, {"进价", big},
+                                                  {"批发价", db::Fixed2::fromUnits(5)}});
+    Driver d(kGoods.open(data.store()));
+    EXPECT_TRUE(widgets::NumberEdit::acceptable(d.text("进价"))) << d.text("进价").toStdString();
+    EXPECT_EQ(d.text("批发价"), "5.00");
+    d.modify();
+    d.setText("产品名称", QStringLiteral("前刹车片"));
+    d.save();
+    EXPECT_EQ(boxes.lines(), std::vector<QString>{W("操作失败！", "进价超出了输入框的范围（最大999999.99），请重新输入")});
+    EXPECT_EQ(d.focusName(), "进价");
+    auto row = kGoods.find(data.store(), 1);
+    EXPECT_EQ(row->number("进价"), big);
+    EXPECT_EQ(row->text("产品名称"), "");
+    // A price typed in its place is saved.
+    d.type("进价", "12.5");
+    boxes.clear();
+    boxes.yes().yes();
+    d.save();
+    EXPECT_EQ(boxes.last(), W("操作成功！", "数据修改完毕"));
+    row = kGoods.find(data.store(), 1);
+    EXPECT_EQ(row->number("进价"), db::Fixed2::fromCents(1250));
+    EXPECT_EQ(row->text("产品名称"), "前刹车片");
 }
 
 } // namespace

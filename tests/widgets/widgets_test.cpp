@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,185 @@ TEST(DateEdit, ReadsTheApplicationFormatAndFollowsTheSwitchToFourDigits)
     box.clear();
     QTest::keyClicks(&box, "12312025");
     EXPECT_EQ(box.date(), QDate(2025, 12, 31));
+    app::Settings::instance().resetForNewRun();
+}
+
+// A value past the mask is never shown cut or past the mask: setValue says so, the box stays
+// empty, and the value it was given stands unseen (never 0 or a cut number in its place) until
+// the user types over it.
+TEST(NumberEdit, AValueTheMaskCannotShowIsNeverShown)
+{
+    const db::Fixed2 cases[] = {db::Fixed2::fromCents(100000000),      // 1000000.00, one past the mask
+                                db::Fixed2::fromCents(99999998000000LL), // 999999.99 squared
+                                db::Fixed2::fromCents(-1)};              // the box has no sign
+    for (db::Fixed2 v : cases) {
+        SCOPED_TRACE(v.cents());
+        widgets::NumberEdit box;
+        box.show();
+        box.setValue(v);
+        EXPECT_TRUE(widgets::NumberEdit::acceptable(box.text())) << box.text().toStdString();
+        EXPECT_EQ(box.text(), "");
+        EXPECT_EQ(box.placeholderText(), "超出范围");
+        EXPECT_EQ(box.value(), v);
+        EXPECT_TRUE(box.holdsUnshownValue());
+        box.setFocus();
+        QTest::keyClicks(&box, "12.5");
+        EXPECT_FALSE(box.holdsUnshownValue());
+        EXPECT_EQ(box.value(), db::Fixed2::fromCents(1250));
+        EXPECT_EQ(box.placeholderText(), "");
+    }
+    widgets::NumberEdit box;
+    EXPECT_TRUE(box.setValue(widgets::NumberEdit::kMax));
+    EXPECT_EQ(box.text(), "999999.99");
+    EXPECT_FALSE(box.setValue(db::Fixed2::fromCents(widgets::NumberEdit::kMax.cents() + 1)));
+    EXPECT_TRUE(box.setValue(db::Fixed2()));
+    EXPECT_EQ(box.text(), "0.00");
+    EXPECT_FALSE(box.holdsUnshownValue());
+}
+
+// The date a box was given comes back exactly while its text is unchanged; only what is typed is
+// read in the two-digit window around today.
+TEST(DateEdit, KeepsTheDateItWasGivenWhileItsTextIsUnchanged)
+{
+    app::Settings::instance().resetForNewRun();
+    const int now = QDate::currentDate().year();
+    const QDate given[] = {QDate(1930, 5, 1), QDate(1945, 12, 31), QDate(2046, 1, 1), QDate(now - 81, 2, 3),
+                           QDate(now + 20, 2, 3), QDate(1900, 2, 28)};
+    for (const QDate& d : given) {
+        SCOPED_TRACE(d.toString(Qt::ISODate).toStdString());
+        widgets::DateEdit box;
+        box.setDate(d);
+        EXPECT_EQ(box.text(), d.toString("MM.dd.yy"));
+        EXPECT_EQ(box.date(), d);
+        // Through the switch to four-digit years as well.
+        app::Settings::instance().useFourDigitYears();
+        EXPECT_EQ(box.text(), d.toString("MM.dd.yyyy"));
+        EXPECT_EQ(box.date(), d);
+        app::Settings::instance().resetForNewRun();
+        EXPECT_EQ(box.date(), d);
+    }
+    // Typed two-digit years fall in the window: at most 80 years back, 19 ahead.
+    struct {
+        int year;
+    } typed[] = {{now}, {now + 19}, {now - 80}, {now - 1}};
+    for (auto& t : typed) {
+        SCOPED_TRACE(t.year);
+        widgets::DateEdit box;
+        box.setDate(QDate(1930, 5, 1));
+        box.setFocus();
+        box.selectAll();
+        QTest::keyClicks(&box, QStringLiteral("0102%1").arg(t.year % 100, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(box.date(), QDate(t.year, 1, 2));
+    }
+}
+
+// A key that would make a date that no calendar has is refused as it is typed.
+TEST(DateEdit, RefusesAsTypedWhatCanBeNoCalendarDate)
+{
+    struct {
+        bool fourDigits;
+        const char* keys;
+        const char* text; // what the box holds afterwards (mask blanks left out)
+        std::optional<QDate> date;
+    } cases[] = {
+        {false, "0230", "02.0.", std::nullopt},          // February has no day 3x: "3" refused
+        {false, "1301", "10.1.", std::nullopt},          // no month 13: "3" refused, "0" taken
+        {false, "000", "0..", std::nullopt},             // no month 00
+        {false, "1200", "12.0.", std::nullopt},          // no day 00
+        {false, "0431", "04.3.", std::nullopt},          // no 31 April
+        {false, "022923", "02.29.2", std::nullopt},      // 2023 is no leap year
+        {false, "022924", "02.29.24", QDate(2024, 2, 29)},
+        {false, "123199", "12.31.99", QDate(1999, 12, 31)},
+        {true, "02291900", "02.29.190", std::nullopt},   // nor is 1900
+        {true, "02292000", "02.29.2000", QDate(2000, 2, 29)},
+        {true, "01010000", "01.01.000", std::nullopt},   // there is no year 0
+        {true, "07172003", "07.17.2003", QDate(2003, 7, 17)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        app::Settings::instance().resetForNewRun();
+        if (c.fourDigits)
+            app::Settings::instance().useFourDigitYears();
+        widgets::DateEdit box;
+        box.show();
+        box.activateWindow();
+        box.setFocus();
+        QTest::keyClicks(&box, QString::fromLatin1(c.keys));
+        EXPECT_EQ(box.text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(box.date(), c.date);
+    }
+    app::Settings::instance().resetForNewRun();
+}
+
+// Leaving a box that holds part of a date is refused: the focus stays, the entry is never taken
+// as the empty date or as another day.
+TEST(DateEdit, APartDateCannotBeLeft)
+{
+    app::Settings::instance().resetForNewRun();
+    QWidget window;
+    auto* box = new widgets::DateEdit(&window);
+    auto* other = new QLineEdit(&window);
+    QWidget::setTabOrder(box, other);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    box->setFocus();
+    QTest::keyClicks(box, "0715");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_FALSE(box->date().has_value());
+    other->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, "03");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(box->date(), QDate(2003, 7, 15));
+    // An empty box is the empty date and may be left.
+    box->setFocus();
+    box->clear();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_TRUE(box->isEmptyDate());
+}
+
+// Enter is taken on the empty date and a whole date (the record screens move on with it) and
+// refused on a part of one; a part of a date outlives the switch to four-digit years as a part.
+TEST(DateEdit, EnterAndTheSwitchOfFormatKeepAPartDateAPart)
+{
+    app::Settings::instance().resetForNewRun();
+    widgets::DateEdit box;
+    box.show();
+    box.activateWindow();
+    box.setFocus();
+    int entered = 0;
+    QObject::connect(&box, &QLineEdit::returnPressed, [&] { ++entered; });
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(entered, 1); // the empty date
+    QTest::keyClicks(&box, "0715");
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(entered, 1);
+    app::Settings::instance().useFourDigitYears();
+    EXPECT_EQ(box.text(), "07.15.");
+    EXPECT_FALSE(box.date().has_value());
+    box.setCursorPosition(6);
+    QTest::keyClicks(&box, "2003");
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(entered, 2);
+    EXPECT_EQ(box.date(), QDate(2003, 7, 15));
+
+    // A whole date typed in two-digit form is read in that form across the switch.
+    app::Settings::instance().resetForNewRun();
+    widgets::DateEdit typed;
+    typed.show();
+    typed.setFocus();
+    QTest::keyClicks(&typed, "071503");
+    app::Settings::instance().useFourDigitYears();
+    EXPECT_EQ(typed.text(), "07.15.2003");
+    EXPECT_EQ(typed.date(), QDate(2003, 7, 15));
     app::Settings::instance().resetForNewRun();
 }
 
@@ -185,6 +365,40 @@ TEST(Grid, ATableThatCannotBeReadLeavesTheListEmptyAndUsable)
     EXPECT_EQ(began.count(), ended.count());
     EXPECT_EQ(grid.rows()->rowCount(), 0);
     EXPECT_EQ(grid.rows()->headerData(0, Qt::Horizontal).toString(), "员工编号");
+}
+
+// A text cut short in its cell shows the whole of it as a tooltip; one that fits shows none.
+TEST(Grid, ACutTextShowsItsWholeTextAsATooltip)
+{
+    TempData data;
+    const QString full = QStringLiteral("上海市浦东新区张江高科技园区汽车配件贸易有限责任公司第一分公司");
+    const QString address = QStringLiteral("上海市浦东新区张江路一千二百三十四弄五十六号七楼");
+    data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"客户全称", full},
+                                              {"简称", QStringLiteral("张江")}, {"地址", address}});
+    widgets::Grid grid;
+    grid.resize(900, 300);
+    grid.rows()->showTable(data.store(), db::tables::kh);
+    grid.show();
+    QApplication::processEvents();
+    const QAbstractItemModel* m = grid.model();
+    EXPECT_EQ(m->index(0, 1).data(Qt::ToolTipRole).toString(), full);
+    EXPECT_EQ(m->index(0, 3).data(Qt::ToolTipRole).toString(), address);
+
+    auto tooltipAt = [&](int column) {
+        QToolTip::hideText(); // hidden after a short delay
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
+            QTest::qWait(20);
+        EXPECT_FALSE(QToolTip::isVisible());
+        const QRect cell = grid.visualRect(m->index(0, column));
+        QHelpEvent e(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid.viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    ASSERT_LT(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(full)); // the cell does cut it
+    EXPECT_EQ(tooltipAt(1), full);
+    EXPECT_EQ(tooltipAt(3), address);
+    EXPECT_EQ(tooltipAt(2), QString()); // "张江" fits its cell
+    QToolTip::hideText();
 }
 
 TEST(Grid, ShowsNumbersWithTwoDecimalsAndDatesInTheApplicationFormat)

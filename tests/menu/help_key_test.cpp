@@ -2,6 +2,7 @@
 // opens a help browser beside it on that screen's topic.
 
 #include "form/about.h"
+#include "menu/gating.h"
 #include "form/help.h"
 #include "form/helptopics.h"
 #include "menu/menumain.h"
@@ -12,6 +13,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -137,6 +143,98 @@ TEST_F(HelpKey, EachF1OpensAFurtherBrowser)
     pressF1(screen);
     pressF1(screen);
     EXPECT_EQ(browsers().size(), 2);
+}
+
+// ---- the texts are true to the menu and to the screens that are built ----
+
+QString plain(QString prompt)
+{
+    // Without the access key ("(&O)") and the colon of a label.
+    static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)$"));
+    prompt.remove(accessKey);
+    prompt.remove(u'&');
+    if (prompt.endsWith(u'：'))
+        prompt.chop(1);
+    return prompt;
+}
+
+TEST(HelpTruth, EveryMenuPathInTheTextsIsAGroupAndOneOfItsCommands)
+{
+    static const QRegularExpression path(QStringLiteral("\\[([^\\]]+)\\]→\\[([^\\]]+)\\]"));
+    int paths = 0;
+    for (const auto& [topic, lines] : form::help::texts().lines) {
+        for (const QString& line : lines) {
+            for (auto it = path.globalMatch(line); it.hasNext();) {
+                const auto m = it.next();
+                ++paths;
+                bool found = false;
+                for (const menu::GroupDef& g : menu::groups()) {
+                    if (plain(g.prompt) != m.captured(1))
+                        continue;
+                    for (const menu::Entry& e : menu::entries())
+                        found = found || (e.group == g.group && !e.separator && plain(e.prompt) == m.captured(2));
+                }
+                EXPECT_TRUE(found) << topic.toStdString() << ": " << m.captured(0).toStdString();
+            }
+        }
+    }
+    // Every topic but the help menu's own begins with the way to its screen; that has two.
+    EXPECT_GE(paths, int(form::help::topicNames().size()) + 1);
+}
+
+TEST_F(HelpKey, ButtonsPagesBoxesAndWindowsNamedInATopicAreOnItsScreen)
+{
+    static const QRegularExpression menuPath(QStringLiteral("\\[[^\\]]+\\](→\\[[^\\]]+\\])+"));
+    static const QRegularExpression bracketed(QStringLiteral("\\[([^\\]]+)\\]"));
+    static const QRegularExpression quoted(QStringLiteral("“([^”]+)”(框|复选框|列表|窗口)"));
+    int checked = 0;
+    for (const form::help::Group& g : form::help::tree()) {
+        for (const form::help::Topic& t : g.topics) {
+            // Screens still to be built are checked once they are registered.
+            if (!menu::hasScreen(t.formName))
+                continue;
+            QWidget* screen = menu::openScreen(t.formName, data.store(), &window);
+            ASSERT_TRUE(screen) << t.formName.toStdString();
+            QStringList buttons, pages, labels, checks, windows{screen->windowTitle()};
+            for (auto* b : screen->findChildren<QPushButton*>())
+                buttons << plain(b->text());
+            for (auto* tabs : screen->findChildren<QTabBar*>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    pages << plain(tabs->tabText(i));
+            for (auto* l : screen->findChildren<QLabel*>())
+                labels << plain(l->text());
+            for (auto* c : screen->findChildren<QCheckBox*>())
+                checks << plain(c->text());
+            for (auto* w : screen->findChildren<QWidget*>())
+                if (w->isWindow())
+                    windows << w->windowTitle();
+            // A second window may be made only when its button is pressed.
+            windows << buttons;
+            for (const QString& full : form::help::texts().lines.at(t.name)) {
+                QString line = full;
+                line.remove(menuPath);
+                for (auto it = bracketed.globalMatch(line); it.hasNext();) {
+                    const QString caption = it.next().captured(1);
+                    EXPECT_TRUE(buttons.contains(caption) || pages.contains(caption))
+                        << t.name.toStdString() << ": [" << caption.toStdString() << "]";
+                    ++checked;
+                }
+                for (auto it = quoted.globalMatch(line); it.hasNext();) {
+                    const auto m = it.next();
+                    const QString caption = plain(m.captured(1));
+                    const QString kind = m.captured(2);
+                    const QStringList& among = kind == QStringLiteral("窗口") ? windows
+                                               : kind == QStringLiteral("复选框") ? checks
+                                                                                  : labels;
+                    EXPECT_TRUE(among.contains(caption)) << t.name.toStdString() << ": “" << caption.toStdString() << "”" << kind.toStdString();
+                    ++checked;
+                }
+            }
+            screen->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_GT(checked, 50);
 }
 
 } // namespace

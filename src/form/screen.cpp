@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 
 namespace form {
 
@@ -14,6 +15,15 @@ Screen::Screen(db::Store& store, QWidget* mainWindow, const QString& caption, Fr
         f |= Qt::WindowMinMaxButtonsHint;
     setWindowFlags(f);
     setWindowTitle(caption);
+    // F1 anywhere in the window, whichever box has the focus.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { helpKey(); });
+}
+
+void Screen::helpKey()
+{
+    emit helpRequested(formName_);
 }
 
 void Screen::centre()

@@ -1,6 +1,8 @@
 #pragma once
 // What every screen opened from the menu is: a modeless window of its own over the main window,
 // deleted when it closes. Several may be open at once; screens never call one another.
+// F1 in a screen asks for the help browser on the screen's topic: the screen only announces it
+// (helpRequested), and whoever opened the screen opens the browser.
 
 #include <QWidget>
 
@@ -24,8 +26,21 @@ public:
     // Places the window in the middle of the main window's screen.
     void centre();
 
+    // The form name the screen was opened under ("chukudj"); empty for a screen made directly.
+    const QString& formName() const { return formName_; }
+    void setFormName(const QString& name) { formName_ = name; }
+
+signals:
+    // F1 was pressed in the screen: the help browser is wanted on the topic of this form.
+    void helpRequested(const QString& formName);
+
+protected:
+    // What F1 does; a screen that is itself help may answer it in place.
+    virtual void helpKey();
+
 private:
     db::Store& store_;
+    QString formName_;
 };
 
 } // namespace form

@@ -1,10 +1,12 @@
 #include "menu/screens.h"
 
+#include "form/about.h"
 #include "form/admin.h"
 #include "form/chukudj.h"
 #include "form/chukuth.h"
 #include "form/companyinfo.h"
 #include "form/gysmanage.h"
+#include "form/help.h"
 #include "form/khmanage.h"
 #include "form/rukudj.h"
 #include "form/rukuth.h"
@@ -37,6 +39,8 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukudj::kFormName), form::chukudj::create);
     addScreen(QString::fromLatin1(form::chukuth::kFormName), form::chukuth::create);
     addScreen(QString::fromLatin1(form::rukuth::kFormName), form::rukuth::create);
+    addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
+    addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }
 
 void addScreen(const QString& formName, Factory factory)
@@ -55,11 +59,26 @@ QWidget* openScreen(const QString& formName, db::Store& store, QWidget* mainWind
     if (it == registry().constEnd())
         return nullptr;
     QWidget* w = (*it)(store, mainWindow);
+    if (auto* screen = qobject_cast<form::Screen*>(w)) {
+        screen->setFormName(formName);
+        // F1: the screens never open one another; the browser opens here, beside the screen.
+        QObject::connect(screen, &form::Screen::helpRequested, screen, [&store, mainWindow](const QString& from) {
+            openHelp(from, store, mainWindow);
+        });
+    }
     if (w) {
         w->show();
         w->raise();
         w->activateWindow();
     }
+    return w;
+}
+
+QWidget* openHelp(const QString& fromForm, db::Store& store, QWidget* mainWindow)
+{
+    QWidget* w = openScreen(form::Help::kFormName, store, mainWindow);
+    if (auto* help = qobject_cast<form::Help*>(w))
+        help->showTopicOfForm(fromForm);
     return w;
 }
 

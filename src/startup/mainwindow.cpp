@@ -5,6 +5,7 @@
 #include "startup/myquit.h"
 
 #include <QCloseEvent>
+#include <QShortcut>
 
 namespace app {
 
@@ -22,6 +23,10 @@ MainWindow::MainWindow(db::Store& store) : store_(store)
     idleCheckpoint_.setInterval(30 * 1000);
     connect(&idleCheckpoint_, &QTimer::timeout, this, [this] { store_.checkpoint(); });
     idleCheckpoint_.start();
+    // F1 over the desktop opens the help browser as its menu command does (in a screen it opens
+    // on that screen's topic).
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { menu::openHelp(QString(), store_, this); });
 }
 
 QWidget* MainWindow::openScreen(const QString& formName)

@@ -3,6 +3,7 @@
 
 #include "database/schema.h"
 #include "form/admin.h"
+#include "form/help.h"
 #include "form/screen.h"
 #include "menu/screens.h"
 #include "widgets/tablecombo.h"
@@ -25,9 +26,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -205,6 +208,26 @@ TEST_F(Start, MenuCommandsOpenFurtherInstancesAndUnbuiltScreensNothing)
     const int open = int(app::openScreens(mw()).size());
     mw()->menuBar()->findChild<QAction*>(QStringLiteral("kcpandian"))->trigger();
     EXPECT_EQ(int(app::openScreens(mw()).size()), open);
+}
+
+TEST_F(Start, F1OpensTheHelpBrowserOverTheDesktopAndOnAScreensTopic)
+{
+    ASSERT_TRUE(start());
+    auto browsers = [this] { return mw()->findChildren<form::Help*>(); };
+    mw()->activateWindow();
+    QApplication::setActiveWindow(mw());
+    QTest::keyClick(mw(), Qt::Key_F1);
+    ASSERT_EQ(browsers().size(), 1);
+    EXPECT_TRUE(browsers()[0]->isVisible());
+    EXPECT_TRUE(browsers()[0]->pane()->toPlainText().isEmpty());
+
+    QWidget* goods = mw()->openScreen(QStringLiteral("spmanage"));
+    ASSERT_TRUE(goods);
+    goods->activateWindow();
+    QApplication::setActiveWindow(goods);
+    QTest::keyClick(goods->focusWidget() ? goods->focusWidget() : goods, Qt::Key_F1);
+    ASSERT_EQ(browsers().size(), 2);
+    EXPECT_EQ(browsers()[1]->tree()->currentItem()->text(0), QStringLiteral("商品信息"));
 }
 
 // ---- the shutdown handler, for each kind of request ----

@@ -142,23 +142,20 @@ QImage loginBackground()
     return img;
 }
 
+// The About box's ground: the box writes the title and the version over its right part, so the
+// picture carries no words, only the gears on the left and a quiet one behind.
 QImage about()
 {
-    QImage img(400, 240, QImage::Format_RGB32);
+    QImage img(460, 260, QImage::Format_RGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     fillGradient(p, img.rect(), kLight, kDeep);
-    drawGear(p, QPointF(330, 180), 110, QColor(255, 255, 255, 22));
-    drawGear(p, QPointF(70, 96), 40, kAccent);
-    drawGear(p, QPointF(114, 140), 22, QColor(255, 255, 255, 200));
-    p.setPen(Qt::white);
-    p.setFont(latin(36));
-    p.drawText(QRect(150, 60, 240, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Ardenvo"));
-    p.setFont(chinese(16));
-    p.drawText(QRect(152, 112, 240, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("汽车配件进销存管理系统"));
-    p.setPen(QColor(255, 255, 255, 190));
-    p.setFont(chinese(13));
-    p.drawText(QRect(152, 144, 240, 24), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("版本 3.0"));
+    drawGear(p, QPointF(400, 210), 130, QColor(255, 255, 255, 20));
+    drawGear(p, QPointF(78, 100), 46, kAccent);
+    drawGear(p, QPointF(128, 150), 25, QColor(255, 255, 255, 200));
+    p.setPen(QPen(kAccent, 3));
+    p.drawLine(170, 150, 330, 150);
+    p.fillRect(QRect(0, 206, 460, 54), QColor(0, 0, 0, 50));
     return img;
 }
 

@@ -7,6 +7,7 @@
 #include "database/password.h"
 #include "database/store.h"
 #include "form/admin.h"
+#include "form/help.h"
 #include "widgets/msgbox.h"
 #include "menu/screens.h"
 #include "widgets/tablecombo.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -189,6 +191,21 @@ int main(int argc, char** argv)
         v.setFlag(r, true);
     app::announceLogin();
     save(withMenuOpen(mw, QStringLiteral("help")), "09-menu-help-ordinary-operator.png");
+
+    {
+        // The help browser as F1 in the stock-out screen opens it, with a second group open.
+        auto* help = qobject_cast<form::Help*>(menu::openHelp(QStringLiteral("chukudj"), *store, &mw));
+        help->tree()->topLevelItem(2)->setExpanded(true);
+        save(shot(help), "13-help.png");
+        save(over(mw, help), "14-main-window-with-help.png");
+        help->close();
+    }
+    {
+        QWidget* about = menu::openScreen(QStringLiteral("about"), *store, &mw);
+        save(shot(about), "15-about.png");
+        save(over(mw, about), "16-main-window-with-about.png");
+        about->close();
+    }
 
     {
         auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("系统启动"),

@@ -283,11 +283,14 @@ void BM_Save20LineTicket(benchmark::State& state)
     SQLite::Statement stockOf(c, "SELECT rowid, * FROM tabkc WHERE \"_key_产品编号\" = ? AND \"产品编号\" = ?");
     // The register keeps the sort key of the ticket number and the value numbers of five fields,
     // whose counts the value dictionary keeps.
-    SQLite::Statement append(c, "INSERT INTO tabckdj SELECT \"出库票号\",\"产品编号\",\"零件号\",\"产品名称\",\"车型\",\"产地\",\"货位\",\"单位\","
-                                "\"数量\",\"单价\",\"金额\",\"客户全称\",\"出库日期\",\"操作员\",\"经手人\",\"结算方式\", ?1, ?3, ?4, ?5, ?6, ?7 "
+    SQLite::Statement append(c, "INSERT INTO tabckdj (\"出库票号\",\"产品编号\",\"零件号\",\"产品名称\",\"车型\",\"产地\",\"货位\",\"单位\","
+                                "\"数量\",\"单价\",\"金额\",\"客户全称\",\"出库日期\",\"操作员\",\"经手人\",\"结算方式\",\"_key_出库票号\","
+                                "\"_id_产品编号\",\"_id_零件号\",\"_id_产品名称\",\"_id_产地\",\"_id_货位\",rowid) SELECT \"出库票号\",\"产品编号\",\"零件号\",\"产品名称\",\"车型\",\"产地\",\"货位\",\"单位\","
+                                "\"数量\",\"单价\",\"金额\",\"客户全称\",\"出库日期\",\"操作员\",\"经手人\",\"结算方式\", ?1, ?3, ?4, ?5, ?6, ?7, ?8 "
                                 "FROM ltabckdj WHERE rowid = ?2");
-    SQLite::Statement count(c, "INSERT INTO \"_values_tabckdj\" (field, value, lines) VALUES (?, ?, 1) "
-                               "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1 RETURNING id");
+    SQLite::Statement nextRowid(c, "SELECT ifnull(max(rowid), 0) + 1 FROM tabckdj");
+    SQLite::Statement count(c, "INSERT INTO \"_values_tabckdj\" (field, value, lines, first, last, key) VALUES (?1, ?2, 1, ?3, ?3, x'') "
+                               "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last RETURNING id");
     SQLite::Statement lower(c, "UPDATE tabkc SET \"库存数量\" = \"库存数量\" - ?, \"进价\" = ?, \"库存金额\" = (\"库存数量\" - ?) * ? / 100 WHERE rowid = ?");
     compare(state, screen, [&] {
         c.exec("BEGIN IMMEDIATE");
@@ -308,9 +311,14 @@ void BM_Save20LineTicket(benchmark::State& state)
             append.bind(2, row);
             // 出库票号 0, then 产品编号, 零件号, 产品名称, 产地 and 货位, which carry their numbers.
             const int fields[] = {0, 1, 2, 3, 5, 6};
+            nextRowid.executeStep();
+            const int64_t lineRowid = nextRowid.getColumn(0).getInt64();
+            nextRowid.reset();
+            append.bind(8, lineRowid);
             for (int k = 0; k < 6; ++k) {
                 count.bind(1, fields[k]);
                 count.bind(2, staged.getColumn(fields[k] + 1).getString());
+                count.bind(3, lineRowid);
                 count.executeStep();
                 if (k > 0)
                     append.bind(k + 2, count.getColumn(0).getInt64());

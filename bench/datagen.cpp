@@ -356,7 +356,16 @@ void generate(const QString& dataDir, const Sizes& sizes, unsigned seed)
 CachedData cachedData(const QString& cacheRoot, const Sizes& sizes, unsigned seed)
 {
     CachedData out;
-    const QString name = QStringLiteral("g%1-v%2-%3-seed%4").arg(kGeneratorVersion).arg(db::schema::version).arg(sizes.key()).arg(seed);
+    // The tables as declared now: a data directory made under another declaration is not taken.
+    QStringList ddl;
+    for (auto& t : db::schema::tables())
+        ddl << db::datadir::ddl(t);
+    const QString schemaMark = QString::number(qHash(ddl.join(u';')) % 100000000, 36);
+    const QString name = QStringLiteral("g%1-v%2-%3-%4-seed%5")
+                             .arg(kGeneratorVersion)
+                             .arg(db::schema::version)
+                             .arg(schemaMark, sizes.key())
+                             .arg(seed);
     out.dir = QDir(cacheRoot).filePath(name);
     if (db::Store::exists(out.dir))
         return out;

@@ -166,8 +166,9 @@ TEST_F(Lookups, CursorStepsAndSeeksGoByKey)
 
 TEST_F(Lookups, ALikeSearchIsSeenToWalkEveryRow)
 {
-    // The counter-check: the same measure tells a walk from a lookup.
-    auto like = [](db::Store& s) { s.select(db::tables::rkdj, Condition::like("产品名称", "火花塞"), db::Order::by("入库票号")).count(); };
+    // The counter-check: the same measure tells a walk from a lookup. (The searched fields of a
+    // register go by its value dictionary; the vehicle model is not one of them.)
+    auto like = [](db::Store& s) { s.select(db::tables::rkdj, Condition::like("车型", "桑塔纳"), db::Order::by("入库票号")).count(); };
     const Recorded a = record(small_, like), b = record(large_, like);
     EXPECT_GE(a.main.fullScanSteps, 999);
     EXPECT_GE(b.main.fullScanSteps, 9999);

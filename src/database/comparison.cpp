@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -216,16 +217,51 @@ void fnPlainEq(sqlite3_context* ctx, int, sqlite3_value** a)
     sqlite3_result_int(ctx, plainEqual(arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
 }
 
-void fnOrdered(sqlite3_context* ctx, int, sqlite3_value** a)
+// The ordered rules look at no more of a value than the length of the text, and over many rows
+// those prefixes repeat (every ticket of a day, every code of a range): the result for each
+// prefix is kept for the statement's run, beside the text it was compared with.
+struct OrderedMemo {
+    std::unordered_map<std::string, int> byPrefix;
+};
+constexpr size_t kMemoLimit = 200000;
+
+void deleteMemo(void* p) { delete static_cast<OrderedMemo*>(p); }
+
+void orderedRow(sqlite3_context* ctx, sqlite3_value** a, bool star)
 {
     auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
-    sqlite3_result_int(ctx, ordered(*c, arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
+    const std::string_view v = arg(a[0]);
+    const int width = sqlite3_value_int(a[1]);
+    std::string t(arg(a[2]));
+    if (star)
+        t.push_back('*');
+    const size_t n = std::min(charCount(t), size_t(width));
+    std::string prefix = paddedPrefix(v, width, n);
+    auto* memo = static_cast<OrderedMemo*>(sqlite3_get_auxdata(ctx, 2));
+    if (!memo) {
+        sqlite3_set_auxdata(ctx, 2, new OrderedMemo, deleteMemo);
+        memo = static_cast<OrderedMemo*>(sqlite3_get_auxdata(ctx, 2));
+    }
+    if (memo) {
+        if (auto it = memo->byPrefix.find(prefix); it != memo->byPrefix.end()) {
+            sqlite3_result_int(ctx, it->second);
+            return;
+        }
+    }
+    const int r = c->compare(prefix, std::string_view(t).substr(0, prefixBytes(t, n)));
+    if (memo && memo->byPrefix.size() < kMemoLimit)
+        memo->byPrefix.emplace(std::move(prefix), r);
+    sqlite3_result_int(ctx, r);
+}
+
+void fnOrdered(sqlite3_context* ctx, int, sqlite3_value** a)
+{
+    orderedRow(ctx, a, false);
 }
 
 void fnOrderedStar(sqlite3_context* ctx, int, sqlite3_value** a)
 {
-    auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
-    sqlite3_result_int(ctx, orderedAgainstStar(*c, arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
+    orderedRow(ctx, a, true);
 }
 
 void deletePieces(void* p) { delete static_cast<std::vector<Piece>*>(p); }

@@ -76,6 +76,33 @@ Condition Condition::operator&&(const Condition& other) const
     return c;
 }
 
+std::vector<std::string_view> Condition::fields() const
+{
+    std::vector<std::string_view> out;
+    for (const Term& t : terms_)
+        if (std::find(out.begin(), out.end(), t.field) == out.end())
+            out.push_back(t.field);
+    return out;
+}
+
+Condition Condition::on(std::string_view field) const
+{
+    Condition c;
+    for (const Term& t : terms_)
+        if (t.field == field)
+            c.terms_.push_back(t);
+    return c;
+}
+
+Condition Condition::without(std::string_view field) const
+{
+    Condition c;
+    for (const Term& t : terms_)
+        if (t.field != field)
+            c.terms_.push_back(t);
+    return c;
+}
+
 bool Condition::fixes(std::string_view field) const
 {
     return !field.empty()
@@ -110,6 +137,30 @@ int Condition::formOf(const Term& t, const TableDef& table)
     }
 }
 
+bool Condition::rangedOnIndex(const TableDef& table) const
+{
+    if (terms_.empty())
+        return false;
+    for (const Term& t : terms_) {
+        if (!table.hasPlainIndex(t.field))
+            return false;
+        const bool ranged = t.rule == Rule::Exact || ((t.rule == Rule::PlainEqual || t.rule == Rule::DateBetween) && formOf(t, table) == 1);
+        if (!ranged)
+            return false;
+    }
+    return true;
+}
+
+bool Condition::onlyExact() const
+{
+    return !terms_.empty() && std::all_of(terms_.begin(), terms_.end(), [](const Term& t) { return t.rule == Rule::Exact; });
+}
+
+Condition::Sql Condition::toSqlOnValues(const TableDef& table, const Collator& coll, const QString& column) const
+{
+    return compile(table, coll, true, &column);
+}
+
 std::string Condition::shape(const TableDef& table) const
 {
     std::string out;
@@ -131,14 +182,15 @@ std::vector<Condition::Bound> Condition::binds(const TableDef& table, const Coll
     return compile(table, coll, false).binds;
 }
 
-Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, bool withText) const
+Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, bool withText, const QString* valueColumn) const
 {
     Sql out;
     QStringList parts;
     for (const Term& t : terms_) {
         const FieldDef& f = table.field(t.field);
-        const int form = formOf(t, table);
-        const QString col = withText ? q(f.name) : QString();
+        // On a column of distinct values an exact text is a plain comparison: no sort key there.
+        const int form = valueColumn && t.rule == Rule::Exact ? 0 : formOf(t, table);
+        const QString col = !withText ? QString() : valueColumn ? *valueColumn : q(f.name);
         const QString w = withText ? QString::number(f.width) : QString();
         const QByteArray text = t.rule == Rule::Exact ? QByteArray() : t.text.toUtf8();
         switch (t.rule) {

@@ -52,6 +52,16 @@ public:
     Condition operator&&(const Condition& other) const;
 
     bool isAll() const { return terms_.empty(); }
+    // The fields the terms test, each once, in the order of their first term.
+    std::vector<std::string_view> fields() const;
+    // The terms on one field, and all the others.
+    Condition on(std::string_view field) const;
+    Condition without(std::string_view field) const;
+    // Whether every term is one the field's own index answers by a lookup or a range: an exact
+    // text, a plain equality of a text no wider than the field, a date range.
+    bool rangedOnIndex(const TableDef& table) const;
+    // Whether every term is an exact text.
+    bool onlyExact() const;
     // Every row it finds holds one and the same text in this field (an exact term on it).
     bool fixes(std::string_view field) const;
 
@@ -68,6 +78,11 @@ public:
     // same fields, each in the same form) have one text and differ only in what they bind.
     std::string shape(const TableDef& table) const;
 
+    // The terms (all on one text field) as a test of the SQL expression `column` holding that
+    // field's values, for a table of distinct values: the same rules, none of the forms that rely
+    // on the field's own columns or indexes.
+    Sql toSqlOnValues(const TableDef& table, const Collator& c, const QString& column) const;
+
     // The same test on a row in memory.
     bool matches(const Row& row, const Collator& c) const;
 
@@ -83,7 +98,7 @@ private:
     std::vector<Term> terms_;
 
     static int formOf(const Term& t, const TableDef& table);
-    Sql compile(const TableDef& table, const Collator& c, bool withText) const;
+    Sql compile(const TableDef& table, const Collator& c, bool withText, const QString* valueColumn = nullptr) const;
 };
 
 } // namespace db

@@ -55,15 +55,20 @@ QStringList ddl(const TableDef& t)
     for (auto k : t.keyedFields())
         out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                    .arg(sql::quoted(keyIndexName(t, k)), sql::quoted(t.name), sql::quoted(schema::sortKeyColumn(k)));
+    // An index that finds lines holds the sort key of the register's order after its own column.
+    const QString inOrder = t.orderedBy.empty() ? QString() : u',' + sql::quoted(schema::sortKeyColumn(t.orderedBy));
     for (auto p : t.plainIndexes)
-        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(sql::quoted(plainIndexName(t, p)), sql::quoted(t.name), sql::quoted(p));
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3%4)").arg(sql::quoted(plainIndexName(t, p)), sql::quoted(t.name), sql::quoted(p), inOrder);
     for (auto f : t.valueIdFields())
-        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                   .arg(sql::quoted(schema::valueIdIndexName(t, f)), sql::quoted(t.name), sql::quoted(schema::valueIdColumn(f)));
+        out << QStringLiteral("CREATE INDEX %1 ON %2 (%3%4)")
+                   .arg(sql::quoted(schema::valueIdIndexName(t, f)), sql::quoted(t.name), sql::quoted(schema::valueIdColumn(f)), inOrder);
     if (!t.dictionary.empty())
-        // field: the field's place in the table; lines: how many lines hold the value.
+        // field: the field's place in the table; lines: how many lines hold the value; first and
+        // last: the rowids of the first and the latest of them; key: the value's sort key, kept
+        // for the field the register is listed by.
         out << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, field INTEGER NOT NULL, value TEXT NOT NULL, "
-                              "lines INTEGER NOT NULL, UNIQUE (field, value))")
+                              "lines INTEGER NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL, key BLOB NOT NULL, "
+                              "UNIQUE (field, value))")
                    .arg(sql::quoted(schema::dictionaryTable(t)));
     return out;
 }

@@ -32,6 +32,152 @@ Order orderFor(const Condition& where, Order order)
     return where.fixes(order.field) ? Order::stored() : order;
 }
 
+// A register search that finds at most this many lines finds them through the index of its most
+// telling field and sorts them; one that finds more walks the register in the set's order and
+// tests each line, and its first screenful comes after a few thousand lines at most.
+constexpr qint64 kFewLines = 20000;
+
+// How a register search reads: which terms the statement tests as they stand, which are
+// answered by the value dictionary (a test of membership in the values that pass), which index
+// the statement goes by, and, for a walk in the set's order, the stretch of that order the
+// lines found lie in.
+struct RegisterPlan {
+    Condition rest;
+    QStringList memberships;
+    QString hint;       // " INDEXED BY …", " NOT INDEXED" or nothing
+    std::string key;    // of the statement, on the connection
+    std::optional<qint64> exactCount;
+    bool findsNothing = false;
+    // The walk's stretch: sort keys of the order's field, or rowids in stored order.
+    std::optional<std::pair<QByteArray, QByteArray>> keys;
+    std::optional<std::pair<qint64, qint64>> rowids;
+};
+
+qint64 single(SQLite::Statement& st)
+{
+    st.executeStep();
+    const qint64 v = st.getColumn(0).getInt64();
+    st.reset();
+    st.clearBindings();
+    return v;
+}
+
+template <class T>
+void narrow(std::optional<std::pair<T, T>>& range, T lo, T hi)
+{
+    if (!range)
+        range.emplace(lo, hi);
+    else
+        range.emplace(std::max(range->first, lo), std::min(range->second, hi));
+}
+
+RegisterPlan planRegister(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order)
+{
+    RegisterPlan p;
+    p.rest = where;
+    const bool keyOrder = !order.field.empty() && order.field == t.orderedBy;
+    const QString key = keyOrder ? sql::quoted(schema::sortKeyColumn(t.orderedBy)) : QString();
+    QString bestIndex;
+    qint64 bestLines = -1;
+    const std::vector<std::string_view> fields = where.fields();
+    int slot = 0;
+    auto blob = [](const SQLite::Column& col) { return QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()); };
+    for (std::string_view f : fields) {
+        const Condition on = where.on(f);
+        const bool ranged = on.rangedOnIndex(t);
+        qint64 lines = -1;
+        QString index;
+        if (t.inDictionary(f) && !ranged) {
+            // The values of the field that pass, how many lines hold them, and where they lie.
+            const QString m = QStringLiteral("temp.m%1").arg(slot++);
+            c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
+                                                "lines INTEGER, first INTEGER, last INTEGER, key BLOB)")
+                                     .arg(m.mid(5))));
+            c.run(QStringLiteral("DELETE FROM %1").arg(m));
+            const Condition::Sql test = on.toSqlOnValues(t, coll, QStringLiteral("value"));
+            SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value, lines, first, last, key FROM main.%2 "
+                                                              "WHERE field = %3 AND %4")
+                                                   .arg(m, sql::quoted(schema::dictionaryTable(t)))
+                                                   .arg(t.indexOf(f))
+                                                   .arg(test.where));
+            sql::bindAll(fill, 1, test.binds);
+            fill.exec();
+            fill.reset();
+            fill.clearBindings();
+            SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(key), max(key) FROM %1").arg(m));
+            sum.executeStep();
+            lines = sum.getColumn(0).getInt64();
+            if (lines > 0) {
+                if (!keyOrder)
+                    narrow(p.rowids, qint64(sum.getColumn(1).getInt64()), qint64(sum.getColumn(2).getInt64()));
+                else if (f == t.orderedBy)
+                    narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
+            }
+            sum.reset();
+            if (t.hasPlainIndex(f)) {
+                p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(f), m);
+                index = schema::plainIndexName(t, f);
+            } else {
+                p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(f)), m);
+                index = schema::valueIdIndexName(t, f);
+            }
+            p.rest = p.rest.without(f);
+            if (fields.size() == 1)
+                p.exactCount = lines;
+        } else if (ranged && !on.onlyExact()) {
+            // A range of the field's own index: counted as far as it matters, and where a walk
+            // would find its lines read from the index alone.
+            index = schema::plainIndexName(t, f);
+            const Condition::Sql test = on.toSql(t, coll);
+            SQLite::Statement& count = c.cached(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 INDEXED BY %2 WHERE %3 LIMIT %4)")
+                                                    .arg(sql::qualified(t), sql::quoted(index), test.where)
+                                                    .arg(kFewLines + 1));
+            sql::bindAll(count, 1, test.binds);
+            lines = single(count);
+            if (lines > kFewLines) {
+                SQLite::Statement& span = c.cached(QStringLiteral("SELECT min(%1), max(%1) FROM %2 INDEXED BY %3 WHERE %4")
+                                                       .arg(keyOrder ? key : QStringLiteral("rowid"), sql::qualified(t), sql::quoted(index), test.where));
+                sql::bindAll(span, 1, test.binds);
+                span.executeStep();
+                if (keyOrder)
+                    narrow(p.keys, blob(span.getColumn(0)), blob(span.getColumn(1)));
+                else
+                    narrow(p.rowids, qint64(span.getColumn(0).getInt64()), qint64(span.getColumn(1).getInt64()));
+                span.reset();
+                span.clearBindings();
+            }
+        }
+        if (lines == 0)
+            p.findsNothing = true;
+        if (lines >= 0 && (bestLines < 0 || lines < bestLines)) {
+            bestLines = lines;
+            bestIndex = index;
+        }
+    }
+    QString stretch;
+    if (bestLines >= 0 && bestLines <= kFewLines) {
+        p.hint = QStringLiteral(" INDEXED BY ") + sql::quoted(bestIndex);
+        p.keys.reset();
+        p.rowids.reset();
+    } else if (bestLines > kFewLines) {
+        p.hint = keyOrder ? QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field))
+                          : order.field.empty() ? QStringLiteral(" NOT INDEXED") : QString();
+        if (p.keys && keyOrder)
+            stretch = QStringLiteral("%1 BETWEEN ? AND ?").arg(key);
+        else
+            p.keys.reset();
+        if (p.rowids && order.field.empty())
+            stretch = QStringLiteral("rowid BETWEEN ? AND ?");
+        else
+            p.rowids.reset();
+    }
+    if (!stretch.isEmpty())
+        p.memberships << stretch; // last: its values are bound after the others
+    p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t) + '|' + p.memberships.join(u'&').toStdString()
+            + '|' + p.hint.toStdString();
+    return p;
+}
+
 } // namespace
 
 // What a set and its copies share. The search fills it; for a large set a worker thread goes on
@@ -48,6 +194,9 @@ struct ResultSet::Rows {
     std::vector<qint64> rowids;
     // Any other table's large set: the number of rows copied into the connection's table `rs`.
     int copied = 0;
+    // The number of rows when the search knew it before gathering them (a register searched by
+    // one field of its value dictionary).
+    std::optional<int> known;
     bool done = false;
     std::optional<Error> failure;
 
@@ -205,8 +354,34 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         // Everything the search reads, now and in the background, is the data as it stands now.
         c.run(QStringLiteral("BEGIN"));
         if (t.appendOnly) {
-            const std::string key = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
-            auto& sel = c.select(t, key, [&] { return fromWhereOrder; });
+            RegisterPlan plan;
+            if (t.dictionary.empty()) {
+                plan.rest = where;
+                plan.key = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
+            } else {
+                plan = planRegister(c, coll, t, where, order);
+            }
+            if (plan.findsNothing) {
+                c.run(QStringLiteral("COMMIT"));
+                pool->give(std::move(rows->conn));
+                rows->done = true;
+                return;
+            }
+            rows->binds = plan.rest.binds(t, coll);
+            if (plan.keys) {
+                rows->binds.push_back(std::pair<QByteArray, bool>(plan.keys->first, true));
+                rows->binds.push_back(std::pair<QByteArray, bool>(plan.keys->second, true));
+            } else if (plan.rowids) {
+                rows->binds.push_back(std::int64_t(plan.rowids->first));
+                rows->binds.push_back(std::int64_t(plan.rowids->second));
+            }
+            if (plan.exactCount)
+                rows->known = int(*plan.exactCount);
+            QStringList tests(plan.rest.toSql(t, coll).where);
+            tests << plan.memberships;
+            auto& sel = c.select(t, plan.key, [&] {
+                return QStringLiteral(" FROM %1%2 WHERE %3%4").arg(sql::qualified(t), plan.hint, tests.join(QStringLiteral(" AND ")), sql::orderBy(t, order));
+            });
             sql::RawStatement& st = *sel.statement;
             sql::bindAll(st, 1, rows->binds);
             bool more = true;
@@ -263,6 +438,8 @@ int ResultSet::count() const
     if (!rows_)
         return 0;
     std::unique_lock lock(rows_->mutex);
+    if (rows_->known)
+        return *rows_->known;
     rows_->grown.wait(lock, [&] { return rows_->done; });
     return rows_->gathered();
 }

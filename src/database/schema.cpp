@@ -150,6 +150,8 @@ std::vector<TableDef> build()
             continue;
         table.appendOnly = true;
         table.dictionary = {table.fields.front().name, "产品编号", "零件号", "产品名称", "产地", "货位"};
+        if (!table.tags.empty())
+            table.orderedBy = table.tags.front();
     }
     t.push_back({"tabjsfs", P, {{"结算方式", T, 20}}, {}, {}, {}});
     t.push_back({"tabbdwdy", Container::Info,

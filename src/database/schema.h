@@ -44,6 +44,10 @@ struct TableDef {
     // distinct values, not every line. A field without an index of its own also gets a hidden
     // column with its value's number in the dictionary, and an index on that.
     std::vector<std::string_view> dictionary;
+    // The tag a register's enquiries list their lines in (empty: stored order). The indexes that
+    // find lines also hold that order's sort key, so that the lines they find come in order
+    // without reading them.
+    std::string_view orderedBy;
 
     int indexOf(std::string_view field) const; // -1 when the table has no such field
     const FieldDef& field(std::string_view field) const; // throws std::logic_error

@@ -226,10 +226,15 @@ QString buildInsertSql(const TableDef& t)
         names << sql::quoted(schema::sortKeyColumn(k));
         values << QStringLiteral("ard_sortkey(?%1)").arg(t.indexOf(k) + 1);
     }
-    // The value numbers of the dictionary fields follow the fields.
+    // The value numbers of the dictionary fields follow the fields, then the rowid the line is
+    // given (its values' first and last lines are counted before it is written).
     int next = int(t.fields.size());
     for (auto f : t.valueIdFields()) {
         names << sql::quoted(schema::valueIdColumn(f));
+        values << QStringLiteral("?%1").arg(++next);
+    }
+    if (!t.dictionary.empty()) {
+        names << QStringLiteral("rowid");
         values << QStringLiteral("?%1").arg(++next);
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sql::qualified(t), names.join(u','), values.join(u','));
@@ -287,16 +292,27 @@ qint64 Store::insert(const Row& row)
         Use use{st};
         bindRow(st, row);
         if (!t.dictionary.empty()) {
+            // The rowid the engine would give the line, named so that its values can count it
+            // before it is written.
+            SQLite::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
+            Use useLast{last};
+            last.executeStep();
+            const qint64 rowid = last.getColumn(0).getInt64();
             // Each dictionary value counts one line more; a new value gets its number.
-            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, lines) VALUES (?1, ?2, 1) "
-                                                          "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1 RETURNING id")
+            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, lines, first, last, key) "
+                                                          "VALUES (?1, ?2, 1, ?3, ?3, ?4) ON CONFLICT (field, value) "
+                                                          "DO UPDATE SET lines = lines + 1, last = excluded.last RETURNING id")
                                                .arg(sql::quoted(schema::dictionaryTable(t))));
             int next = int(t.fields.size());
             for (auto f : t.dictionary) {
                 const int i = t.indexOf(f);
+                const QString value = text::forStorage(row.text(f), t.fields[size_t(i)].width);
+                const QByteArray key = f == t.orderedBy ? collator_->sortKey(value) : QByteArray();
                 Use useUp{up};
                 up.bind(1, i);
-                up.bind(2, text::forStorage(row.text(f), t.fields[size_t(i)].width).toStdString());
+                up.bind(2, value.toStdString());
+                up.bind(3, static_cast<int64_t>(rowid));
+                up.bind(4, key.constData(), int(key.size()));
                 up.executeStep();
                 const qint64 valueId = up.getColumn(0).getInt64();
                 while (up.executeStep()) {
@@ -304,6 +320,7 @@ qint64 Store::insert(const Row& row)
                 if (!t.hasPlainIndex(f))
                     st.bind(++next, static_cast<int64_t>(valueId));
             }
+            st.bind(++next, static_cast<int64_t>(rowid));
         }
         st.exec();
         ++ownWrites_;

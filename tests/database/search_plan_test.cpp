@@ -1,0 +1,151 @@
+// Register searches go by the value dictionary and by whichever index tells most, and walk the
+// register over the stretch their lines lie in: whatever the path, a search finds exactly the
+// lines its condition holds for, in the set's order. Each case is checked against every line of
+// the register tested one by one in memory.
+
+#include "database/collation.h"
+#include "database/cursor.h"
+#include "database/resultset.h"
+#include "database/store.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using db::Condition;
+using testing_support::TempData;
+
+namespace {
+
+// Enough lines that a search of many of them takes the walk rather than an index.
+constexpr int kLines = 24000;
+
+QString nameOf(int i)
+{
+    // A few common names, many rarer ones, and one that three lines hold.
+    static const char* common[] = {"刹车片", "火花塞", "机油滤清器", "雨刮片", "空气滤芯"};
+    if (i % 8000 == 17)
+        return QStringLiteral("罕见的配件");
+    if (i % 3 == 0)
+        return QString::fromUtf8(common[i % 5]);
+    return QStringLiteral("配件%1号").arg(i % 997);
+}
+
+class SearchPlan : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        data_ = new TempData;
+        db::Store& s = data_->store();
+        db::Transaction tx(s);
+        for (std::string_view table : {db::tables::rkdj, db::tables::ckdj}) {
+            const db::TableDef& t = db::schema::table(table);
+            const std::string_view number = t.fields.front().name;
+            const char* letters = table == db::tables::rkdj ? "rkd" : "ckd";
+            for (int i = 0; i < kLines; ++i) {
+                // About twenty-four lines a day over a thousand days; now and then a ticket whose
+                // number's date is not its own (a clock set back), so that date and number
+                // order differ.
+                const QDate day = QDate(2003, 1, 1).addDays(i / 24);
+                const QDate numbered = i % 500 == 7 ? day.addDays(-400) : day;
+                db::Row r(t);
+                r.set(number, numbered.toString(QStringLiteral("yyyy-MM-dd")) + QString::fromLatin1(letters)
+                                  + QStringLiteral("%1").arg(i / 3 % 10000, 4, 10, QChar(u'0')));
+                r.set("产品编号", QStringLiteral("SP%1").arg((i * 7919) % 2000 + 1, 5, 10, QChar(u'0')));
+                r.set("零件号", QStringLiteral("LJ-%1").arg(i % 311));
+                r.set("产品名称", nameOf(i));
+                r.set("产地", i % 2 ? QStringLiteral("上海") : QStringLiteral("长春"));
+                r.set("货位", QStringLiteral("A-%1").arg(i % 40));
+                r.set("车型", QStringLiteral("桑塔纳"));
+                r.set(table == db::tables::rkdj ? "入库日期" : "出库日期", day);
+                s.insert(r);
+            }
+        }
+        tx.commit();
+    }
+    static void TearDownTestSuite()
+    {
+        delete data_;
+        data_ = nullptr;
+    }
+
+    // The rowids of the lines the condition holds for, in the set's order, one line at a time.
+    static std::vector<qint64> expected(std::string_view table, const Condition& c, const db::Order& order)
+    {
+        db::Store& s = data_->store();
+        const db::Collator& coll = s.collator();
+        std::vector<std::pair<QByteArray, qint64>> found;
+        db::Cursor cur(s, table);
+        for (bool on = cur.first(); on; on = cur.next())
+            if (c.matches(cur.current(), coll))
+                found.emplace_back(order.field.empty() ? QByteArray() : coll.sortKey(cur.current().text(order.field)), cur.current().rowid());
+        std::stable_sort(found.begin(), found.end());
+        std::vector<qint64> out;
+        for (auto& [key, rowid] : found)
+            out.push_back(rowid);
+        return out;
+    }
+
+    static std::vector<qint64> searched(std::string_view table, const Condition& c, const db::Order& order)
+    {
+        const db::ResultSet rs = data_->store().select(table, c, order);
+        std::vector<qint64> out;
+        for (const db::Row& r : rs.rowsAt(0, rs.count()))
+            out.push_back(r.rowid());
+        return out;
+    }
+
+    static TempData* data_;
+};
+
+TempData* SearchPlan::data_ = nullptr;
+
+TEST_F(SearchPlan, EveryPathFindsExactlyTheLinesInTheSetsOrder)
+{
+    const QDate d0(2003, 1, 1);
+    struct Case {
+        const char* what;
+        std::string_view table;
+        Condition condition;
+    } cases[] = {
+        {"a common name, contained", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("刹车"))},
+        {"a rare name", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("罕见"))},
+        {"a name no line holds", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("不存在"))},
+        {"like with both wildcards", db::tables::ckdj, Condition::like("产品名称", QStringLiteral("配件_%号"))},
+        {"like % alone", db::tables::ckdj, Condition::like("产品名称", QStringLiteral("%"))},
+        {"an exact code", db::tables::rkdj, Condition::exact("产品编号", QStringLiteral("SP00042"))},
+        {"codes after a text and a star", db::tables::rkdj, Condition::greaterThanStar("产品编号", QStringLiteral("SP019"))},
+        {"numbers after a date", db::tables::rkdj, Condition::greaterThanStar("入库票号", QStringLiteral("2005-06-01"))},
+        {"numbers before a date", db::tables::rkdj, Condition::lessThanStar("入库票号", QStringLiteral("2003-02-01"))},
+        {"numbers containing a day", db::tables::rkdj, Condition::contains("入库票号", QStringLiteral("-03-1"))},
+        {"stock-out numbers after a date", db::tables::ckdj, Condition::greater("出库票号", QStringLiteral("2005-06-01"))},
+        {"stock-out numbers of a day", db::tables::ckdj, Condition::plainEqual("出库票号", QStringLiteral("2004-02-29"))},
+        {"stock-out numbers of a year", db::tables::ckdj, Condition::plainEqual("出库票号", QStringLiteral("2004"))},
+        {"an exact ticket number", db::tables::rkdj, Condition::exact("入库票号", QStringLiteral("2003-01-05rkd0033"))},
+        {"numbers after a month, most of them", db::tables::rkdj, Condition::greaterThanStar("入库票号", QStringLiteral("2003-01"))},
+        {"every day, in number order", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(-10), d0.addDays(2000))},
+        {"a common name on most days", db::tables::rkdj,
+         Condition::like("产品名称", QStringLiteral("%")) && Condition::dateBetween("入库日期", d0.addDays(20), d0.addDays(2000))},
+        {"a day", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(300), d0.addDays(300))},
+        {"the last two years", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(270), d0.addDays(2000))},
+        {"every day", db::tables::ckdj, Condition::dateBetween("出库日期", d0.addDays(-10), d0.addDays(2000))},
+        {"the last half of the days", db::tables::ckdj, Condition::dateBetween("出库日期", d0.addDays(500), d0.addDays(2000))},
+        {"a start after the end", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(9), d0.addDays(3))},
+        {"a name within a date range", db::tables::rkdj,
+         Condition::contains("产品名称", QStringLiteral("火花")) && Condition::dateBetween("入库日期", d0.addDays(600), d0.addDays(900))},
+        {"a location within late numbers", db::tables::ckdj,
+         Condition::contains("货位", QStringLiteral("A-3")) && Condition::greater("出库票号", QStringLiteral("2004-06"))},
+        {"a field without a dictionary", db::tables::rkdj, Condition::contains("车型", QStringLiteral("桑塔"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const db::Order order = c.table == db::tables::rkdj ? db::Order::by("入库票号") : db::Order::stored();
+        const std::vector<qint64> want = expected(c.table, c.condition, order);
+        EXPECT_EQ(searched(c.table, c.condition, order), want);
+        const db::ResultSet rs = data_->store().select(c.table, c.condition, order);
+        EXPECT_EQ(rs.count(), int(want.size()));
+    }
+}
+
+} // namespace

@@ -289,8 +289,9 @@ void BM_Save20LineTicket(benchmark::State& state)
                                 "\"数量\",\"单价\",\"金额\",\"客户全称\",\"出库日期\",\"操作员\",\"经手人\",\"结算方式\", ?1, ?3, ?4, ?5, ?6, ?7, ?8 "
                                 "FROM ltabckdj WHERE rowid = ?2");
     SQLite::Statement nextRowid(c, "SELECT ifnull(max(rowid), 0) + 1 FROM tabckdj");
-    SQLite::Statement count(c, "INSERT INTO \"_values_tabckdj\" (field, value, lines, first, last, key) VALUES (?1, ?2, 1, ?3, ?3, x'') "
-                               "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last RETURNING id");
+    SQLite::Statement count(c, "INSERT INTO \"_values_tabckdj\" (field, value, lines, first, last, lo, hi) VALUES (?1, ?2, 1, ?3, ?3, x'', x'') "
+                               "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
+                               "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id");
     SQLite::Statement lower(c, "UPDATE tabkc SET \"库存数量\" = \"库存数量\" - ?, \"进价\" = ?, \"库存金额\" = (\"库存数量\" - ?) * ? / 100 WHERE rowid = ?");
     compare(state, screen, [&] {
         c.exec("BEGIN IMMEDIATE");
@@ -309,18 +310,19 @@ void BM_Save20LineTicket(benchmark::State& state)
             const QByteArray numberKey = s.collator().sortKey(std::string_view(number));
             append.bind(1, numberKey.constData(), int(numberKey.size()));
             append.bind(2, row);
-            // 出库票号 0, then 产品编号, 零件号, 产品名称, 产地 and 货位, which carry their numbers.
-            const int fields[] = {0, 1, 2, 3, 5, 6};
+            // 出库票号 0, then 产品编号, 零件号, 产品名称, 产地 and 货位, which carry their numbers, and
+            // 出库日期 12.
+            const int fields[] = {0, 1, 2, 3, 5, 6, 12};
             nextRowid.executeStep();
             const int64_t lineRowid = nextRowid.getColumn(0).getInt64();
             nextRowid.reset();
             append.bind(8, lineRowid);
-            for (int k = 0; k < 6; ++k) {
+            for (int k = 0; k < 7; ++k) {
                 count.bind(1, fields[k]);
                 count.bind(2, staged.getColumn(fields[k] + 1).getString());
                 count.bind(3, lineRowid);
                 count.executeStep();
-                if (k > 0)
+                if (k > 0 && k < 6)
                     append.bind(k + 2, count.getColumn(0).getInt64());
                 count.reset();
             }

@@ -417,9 +417,10 @@ void saveBare(benchmark::State& state, DataSet& d)
     const int rowidAt = int(names.size());
     Statement insert(*s.bare, QStringLiteral("INSERT INTO tabrkdj (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
     Statement nextRowid(*s.bare, QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM tabrkdj"));
-    // The ticket number's value keeps its sort key: the register is listed by it.
-    Statement count(*s.bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, lines, first, last, key) VALUES (?1, ?2, 1, ?3, ?3, ?4) "
-                                            "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last RETURNING id"));
+    // Each value keeps where its lines stand in the register's order (the ticket number's key).
+    Statement count(*s.bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, lines, first, last, lo, hi) VALUES (?1, ?2, 1, ?3, ?3, ?4, ?4) "
+                                            "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
+                                            "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id"));
     Statement find(*s.bare, QStringLiteral("SELECT rowid, 库存数量 FROM tabkc WHERE %1 = ?1 AND 产品编号 = ?2").arg(keyColumn("产品编号")));
     Statement change(*s.bare, QStringLiteral("UPDATE tabkc SET 产品名称 = ?1, 库存数量 = ?2, 进价 = ?3, 库存金额 = ?4 WHERE rowid = ?5"));
     Statement begin(*s.bare, QStringLiteral("BEGIN IMMEDIATE")), commit(*s.bare, QStringLiteral("COMMIT"));
@@ -457,10 +458,7 @@ void saveBare(benchmark::State& state, DataSet& d)
                 count.bind(1, std::int64_t(at));
                 count.bind(2, std::string_view(text[size_t(at)].constData(), size_t(text[size_t(at)].size())));
                 count.bind(3, lineRowid);
-                if (f == t.orderedBy)
-                    count.bindBlob(4, std::string_view(numberKey.constData(), size_t(numberKey.size())));
-                else
-                    count.bindBlob(4, std::string_view("", 0)); // an empty key, not NULL
+                count.bindBlob(4, std::string_view(numberKey.constData(), size_t(numberKey.size())));
                 count.step();
                 const std::int64_t id = count.integer(0);
                 count.reset();

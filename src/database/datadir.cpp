@@ -64,11 +64,11 @@ QStringList ddl(const TableDef& t)
                    .arg(sql::quoted(schema::valueIdIndexName(t, f)), sql::quoted(t.name), sql::quoted(schema::valueIdColumn(f)), inOrder);
     if (!t.dictionary.empty())
         // field: the field's place in the table; lines: how many lines hold the value; first and
-        // last: the rowids of the first and the latest of them; key: the value's sort key, kept
-        // for the field the register is listed by.
+        // last: the rowids of the first and the latest of them; lo and hi: the least and the
+        // greatest sort key of the register's order among them.
         out << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, field INTEGER NOT NULL, value TEXT NOT NULL, "
-                              "lines INTEGER NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL, key BLOB NOT NULL, "
-                              "UNIQUE (field, value))")
+                              "lines INTEGER NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL, lo BLOB NOT NULL, "
+                              "hi BLOB NOT NULL, UNIQUE (field, value))")
                    .arg(sql::quoted(schema::dictionaryTable(t)));
     return out;
 }

@@ -53,22 +53,16 @@ struct RegisterPlan {
     std::optional<std::pair<qint64, qint64>> rowids;
 };
 
-qint64 single(SQLite::Statement& st)
-{
-    st.executeStep();
-    const qint64 v = st.getColumn(0).getInt64();
-    st.reset();
-    st.clearBindings();
-    return v;
-}
-
 template <class T>
 void narrow(std::optional<std::pair<T, T>>& range, T lo, T hi)
 {
-    if (!range)
-        range.emplace(lo, hi);
-    else
-        range.emplace(std::max(range->first, lo), std::min(range->second, hi));
+    if (range) {
+        // Copies: emplace would destroy what std::max and std::min refer to.
+        T from = std::max(range->first, lo), to = std::min(range->second, hi);
+        lo = std::move(from);
+        hi = std::move(to);
+    }
+    range.emplace(std::move(lo), std::move(hi));
 }
 
 RegisterPlan planRegister(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order)
@@ -84,72 +78,50 @@ RegisterPlan planRegister(ReadConnection& c, const Collator& coll, const TableDe
     auto blob = [](const SQLite::Column& col) { return QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()); };
     for (std::string_view f : fields) {
         const Condition on = where.on(f);
-        const bool ranged = on.rangedOnIndex(t);
-        qint64 lines = -1;
-        QString index;
-        if (t.inDictionary(f) && !ranged) {
-            // The values of the field that pass, how many lines hold them, and where they lie.
-            const QString m = QStringLiteral("temp.m%1").arg(slot++);
-            c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
-                                                "lines INTEGER, first INTEGER, last INTEGER, key BLOB)")
-                                     .arg(m.mid(5))));
-            c.run(QStringLiteral("DELETE FROM %1").arg(m));
-            const Condition::Sql test = on.toSqlOnValues(t, coll, QStringLiteral("value"));
-            SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value, lines, first, last, key FROM main.%2 "
-                                                              "WHERE field = %3 AND %4")
-                                                   .arg(m, sql::quoted(schema::dictionaryTable(t)))
-                                                   .arg(t.indexOf(f))
-                                                   .arg(test.where));
-            sql::bindAll(fill, 1, test.binds);
-            fill.exec();
-            fill.reset();
-            fill.clearBindings();
-            SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(key), max(key) FROM %1").arg(m));
-            sum.executeStep();
-            lines = sum.getColumn(0).getInt64();
-            if (lines > 0) {
-                if (!keyOrder)
-                    narrow(p.rowids, qint64(sum.getColumn(1).getInt64()), qint64(sum.getColumn(2).getInt64()));
-                else if (f == t.orderedBy)
-                    narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
-            }
-            sum.reset();
-            if (t.hasPlainIndex(f)) {
-                p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(f), m);
-                index = schema::plainIndexName(t, f);
-            } else {
-                p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(f)), m);
-                index = schema::valueIdIndexName(t, f);
-            }
-            p.rest = p.rest.without(f);
-            if (fields.size() == 1)
-                p.exactCount = lines;
-        } else if (ranged && !on.onlyExact()) {
-            // A range of the field's own index: counted as far as it matters, and where a walk
-            // would find its lines read from the index alone.
-            index = schema::plainIndexName(t, f);
-            const Condition::Sql test = on.toSql(t, coll);
-            SQLite::Statement& count = c.cached(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 INDEXED BY %2 WHERE %3 LIMIT %4)")
-                                                    .arg(sql::qualified(t), sql::quoted(index), test.where)
-                                                    .arg(kFewLines + 1));
-            sql::bindAll(count, 1, test.binds);
-            lines = single(count);
-            if (lines > kFewLines) {
-                SQLite::Statement& span = c.cached(QStringLiteral("SELECT min(%1), max(%1) FROM %2 INDEXED BY %3 WHERE %4")
-                                                       .arg(keyOrder ? key : QStringLiteral("rowid"), sql::qualified(t), sql::quoted(index), test.where));
-                sql::bindAll(span, 1, test.binds);
-                span.executeStep();
-                if (keyOrder)
-                    narrow(p.keys, blob(span.getColumn(0)), blob(span.getColumn(1)));
-                else
-                    narrow(p.rowids, qint64(span.getColumn(0).getInt64()), qint64(span.getColumn(1).getInt64()));
-                span.reset();
-                span.clearBindings();
-            }
+        // An exact text is a lookup of the field's own index; every other test of a dictionary
+        // field is a test of its distinct values.
+        if (!t.inDictionary(f) || on.onlyExact())
+            continue;
+        // The values of the field that pass, how many lines hold them, and where they lie.
+        const QString m = QStringLiteral("temp.m%1").arg(slot++);
+        c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
+                                            "lines INTEGER, first INTEGER, last INTEGER, lo BLOB, hi BLOB)")
+                                 .arg(m.mid(5))));
+        c.run(QStringLiteral("DELETE FROM %1").arg(m));
+        const Condition::Sql test = on.toSqlOnValues(t, coll, QStringLiteral("value"));
+        SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value, lines, first, last, lo, hi FROM main.%2 "
+                                                          "WHERE field = %3 AND %4")
+                                               .arg(m, sql::quoted(schema::dictionaryTable(t)))
+                                               .arg(t.indexOf(f))
+                                               .arg(test.where));
+        sql::bindAll(fill, 1, test.binds);
+        fill.exec();
+        fill.reset();
+        fill.clearBindings();
+        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi) FROM %1").arg(m));
+        sum.executeStep();
+        const qint64 lines = sum.getColumn(0).getInt64();
+        if (lines > 0) {
+            if (keyOrder)
+                narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
+            else
+                narrow(p.rowids, qint64(sum.getColumn(1).getInt64()), qint64(sum.getColumn(2).getInt64()));
         }
+        sum.reset();
+        QString index;
+        if (t.hasPlainIndex(f)) {
+            p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(f), m);
+            index = schema::plainIndexName(t, f);
+        } else {
+            p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(f)), m);
+            index = schema::valueIdIndexName(t, f);
+        }
+        p.rest = p.rest.without(f);
+        if (fields.size() == 1)
+            p.exactCount = lines;
         if (lines == 0)
             p.findsNothing = true;
-        if (lines >= 0 && (bestLines < 0 || lines < bestLines)) {
+        if (bestLines < 0 || lines < bestLines) {
             bestLines = lines;
             bestIndex = index;
         }

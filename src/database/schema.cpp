@@ -149,7 +149,8 @@ std::vector<TableDef> build()
         if (table.name != "tabrkdj" && table.name != "tabckdj" && table.name != "tabckth" && table.name != "tabrkth")
             continue;
         table.appendOnly = true;
-        table.dictionary = {table.fields.front().name, "产品编号", "零件号", "产品名称", "产地", "货位"};
+        const std::string_view date = table.name == "tabrkdj" ? "入库日期" : table.name == "tabckdj" ? "出库日期" : "退货日期";
+        table.dictionary = {table.fields.front().name, "产品编号", "零件号", "产品名称", "产地", "货位", date};
         if (!table.tags.empty())
             table.orderedBy = table.tags.front();
     }

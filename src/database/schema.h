@@ -39,15 +39,15 @@ struct TableDef {
     // Rows are only ever added, never changed or removed (the four registers): a row read by its
     // rowid later is the row as it was written.
     bool appendOnly = false;
-    // Text fields of a register whose distinct values are kept, with the number of lines that hold
-    // each, in the table's value dictionary: a search by any rule on such a field tests the few
-    // distinct values, not every line. A field without an index of its own also gets a hidden
-    // column with its value's number in the dictionary, and an index on that.
-    std::vector<std::string_view> dictionary;
+    // Fields of a register whose distinct values are kept in the table's value dictionary, each
+    // with the number of lines that hold it and where those lines lie: a search by any rule on
+    // such a field tests the few distinct values, not every line. A field without an index of its
+    // own also gets a hidden column with its value's number in the dictionary, and an index on it.
+    std::vector<std::string_view> dictionary = {};
     // The tag a register's enquiries list their lines in (empty: stored order). The indexes that
     // find lines also hold that order's sort key, so that the lines they find come in order
     // without reading them.
-    std::string_view orderedBy;
+    std::string_view orderedBy = {};
 
     int indexOf(std::string_view field) const; // -1 when the table has no such field
     const FieldDef& field(std::string_view field) const; // throws std::logic_error

@@ -299,15 +299,18 @@ qint64 Store::insert(const Row& row)
             last.executeStep();
             const qint64 rowid = last.getColumn(0).getInt64();
             // Each dictionary value counts one line more; a new value gets its number.
-            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, lines, first, last, key) "
-                                                          "VALUES (?1, ?2, 1, ?3, ?3, ?4) ON CONFLICT (field, value) "
-                                                          "DO UPDATE SET lines = lines + 1, last = excluded.last RETURNING id")
+            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, lines, first, last, lo, hi) "
+                                                          "VALUES (?1, ?2, 1, ?3, ?3, ?4, ?4) ON CONFLICT (field, value) "
+                                                          "DO UPDATE SET lines = lines + 1, last = excluded.last, "
+                                                          "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id")
                                                .arg(sql::quoted(schema::dictionaryTable(t))));
+            // Where the line stands in the register's order.
+            const QByteArray key = t.orderedBy.empty() ? QByteArray() : collator_->sortKey(row.text(t.orderedBy));
             int next = int(t.fields.size());
             for (auto f : t.dictionary) {
                 const int i = t.indexOf(f);
-                const QString value = text::forStorage(row.text(f), t.fields[size_t(i)].width);
-                const QByteArray key = f == t.orderedBy ? collator_->sortKey(value) : QByteArray();
+                const FieldDef& def = t.fields[size_t(i)];
+                const QString value = def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width);
                 Use useUp{up};
                 up.bind(1, i);
                 up.bind(2, value.toStdString());

@@ -114,8 +114,9 @@ TEST_F(HelpKey, F1InAScreenOpensTheBrowserOnItsTopic)
             EXPECT_EQ(b->pane()->toPlainText(), text(c.topic)) << c.form;
             ASSERT_TRUE(b->tree()->currentItem()) << c.form;
             EXPECT_EQ(b->tree()->currentItem()->text(0), QString::fromUtf8(c.topic)) << c.form;
-            if (QTreeWidgetItem* group = b->tree()->currentItem()->parent())
+            if (QTreeWidgetItem* group = b->tree()->currentItem()->parent()) {
                 EXPECT_TRUE(group->isExpanded()) << c.form;
+            }
         } else {
             EXPECT_TRUE(b->pane()->toPlainText().isEmpty()) << c.form;
         }

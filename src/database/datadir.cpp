@@ -21,8 +21,8 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
@@ -175,7 +175,11 @@ QString describe(const Column& c)
                                    : c.type;
     if (c.notNull)
         s += QStringLiteral("，不可为空");
-    if (!c.dflt.isEmpty())
+    if (c.dflt == u"''")
+        s += QStringLiteral("，默认为空白");
+    else if (c.dflt.compare(u"x''", Qt::CaseInsensitive) == 0)
+        s += QStringLiteral("，默认为空");
+    else if (!c.dflt.isEmpty())
         s += QStringLiteral("，默认为 %1").arg(c.dflt);
     if (c.pk)
         s += QStringLiteral("，主键");
@@ -381,7 +385,6 @@ void checkFile(const QString& path, Container c)
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xff;
         const QString detail = QString::fromUtf8(e.what());
-
         if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
             throw Error(Error::Kind::Corrupt, QStringLiteral("数据文件 %1 已损坏。").arg(file), detail);
         throw Error(Error::Kind::Io, QStringLiteral("数据文件 %1 无法读取。").arg(file), detail);
@@ -478,7 +481,7 @@ void lockCreation(int parent, const QString& dir)
     for (int waited = 0; ::flock(parent, LOCK_EX | LOCK_NB) != 0; waited += 50) {
         if (errno != EWOULDBLOCK && errno != EINTR)
             return; // a folder that cannot be locked: building alone is still whole
-        if (waited >= 10 * Store::kLockWaitMs)
+        if (waited >= 2 * Store::kLockWaitMs)
             throw Error(Error::Kind::Busy, QStringLiteral("另一个程序正在建立数据目录 %1，请稍后再试。").arg(native(dir)));
         QThread::msleep(50);
     }

@@ -14,10 +14,16 @@ struct TableDef;
 
 namespace datadir {
 
+// Whether dir holds a data directory (either of its files), and not merely what an interrupted
+// creation left.
 bool exists(const QString& dir);
-// Throws Error naming the file, table or field that is missing or wrong; changes nothing.
+// Each file's whole schema must be the declared one, and a log beside a file must be its own
+// and pass the engine's check with it. Throws Error naming the file and what is missing, wrong
+// or foreign; writes nothing.
 void check(const QString& dir);
-// Throws Error Exists when a data directory is there already.
+// All or nothing: builds both files in a folder beside dir and renames it into place, owner-only.
+// Clears what an interrupted creation left first. Throws Error Exists when a data directory is
+// there already, DiskFull when the disk is full (leaving nothing behind).
 void create(const QString& dir, const FirstOperator& admin);
 // Sort keys depend on the collation rules of the ICU in use; after an ICU upgrade they are
 // computed again so that every order stays right.

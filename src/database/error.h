@@ -22,16 +22,19 @@ public:
         Other,
     };
 
-    Error(Kind kind, const QString& message)
-        : std::runtime_error(message.toStdString()), kind_(kind), message_(message) {}
+    Error(Kind kind, const QString& message, const QString& detail = {})
+        : std::runtime_error(message.toStdString()), kind_(kind), message_(message), detail_(detail) {}
 
     Kind kind() const { return kind_; }
     // In Chinese, ready for a message box.
     const QString& message() const { return message_; }
+    // The engine's or the system's own words, for support; never shown in a box.
+    const QString& detail() const { return detail_; }
 
 private:
     Kind kind_;
     QString message_;
+    QString detail_;
 };
 
 } // namespace db

@@ -30,24 +30,25 @@ namespace {
 
 Error translate(const SQLite::Exception& e)
 {
+    // The engine's words are English: they are kept for support, the user reads Chinese only.
     const QString detail = QString::fromUtf8(e.what());
     switch (e.getErrorCode() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return Error(Error::Kind::Busy,
-                     QStringLiteral("数据正被另一个程序写入，等候数秒后仍未能完成。请稍后再试，数据没有改动。"));
+                     QStringLiteral("数据正被另一个程序写入，等候数秒后仍未能完成。请稍后再试，数据没有改动。"), detail);
     case SQLITE_FULL:
-        return Error(Error::Kind::DiskFull, QStringLiteral("磁盘已满，数据未能写入，数据没有改动。"));
+        return Error(Error::Kind::DiskFull, QStringLiteral("磁盘已满，数据未能写入，数据没有改动。"), detail);
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return Error(Error::Kind::Io, QStringLiteral("数据文件无法读写，数据没有改动。（%1）").arg(detail));
+        return Error(Error::Kind::Io, QStringLiteral("数据文件无法读写，数据没有改动。"), detail);
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-        return Error(Error::Kind::Corrupt, QStringLiteral("数据文件已损坏。（%1）").arg(detail));
+        return Error(Error::Kind::Corrupt, QStringLiteral("数据文件已损坏。"), detail);
     default:
-        return Error(Error::Kind::Other, QStringLiteral("数据库错误：%1").arg(detail));
+        return Error(Error::Kind::Other, QStringLiteral("数据库操作未能完成，数据没有改动。"), detail);
     }
 }
 

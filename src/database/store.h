@@ -54,11 +54,13 @@ std::string_view priceField(Movement m);
 
 class Store {
 public:
-    // Opens an existing data directory after checking both files against the schema. A missing
-    // or damaged file, table or field gives an Error naming it; nothing is created or changed.
+    // Opens an existing data directory after checking both files against the schema (and a log
+    // left beside a file against its file). A missing, damaged or foreign file, table, field or
+    // log gives an Error naming it; nothing is created or changed.
     static std::unique_ptr<Store> open(const QString& dir);
     // Creates a fresh data directory with empty tables, the settlement methods, the one row of
-    // tabbdwdy and the first administrator (level "1", every right). Error Exists if one is there.
+    // tabbdwdy and the first administrator (level "1", every right), all or nothing. Error Exists
+    // if one is there.
     static void create(const QString& dir, const FirstOperator& admin);
     // Whether dir holds a data directory (either of its files).
     static bool exists(const QString& dir);

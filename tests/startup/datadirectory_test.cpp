@@ -6,6 +6,8 @@
 #include "database/schema.h"
 #include "startup/datadirectory.h"
 #include "support/boxes.h"
+#include "support/english.h"
+#include "support/fulldisk.h"
 #include "support/tempdir.h"
 
 #include <QDir>
@@ -75,6 +77,59 @@ TEST(FirstStart, BuildsTheDataDirectoryFromTheAdministratorGiven)
     EXPECT_TRUE(app::openDataDirectory(dir, mustNotAsk()));
 }
 
+TEST(FirstStart, AFullDiskIsSaidSoAndTheNextStartAsksAgain)
+{
+    QTemporaryDir home;
+    const QString dir = QDir(home.path()).filePath(QStringLiteral("database"));
+    const auto admin = [] {
+        return std::optional<db::FirstOperator>({QStringLiteral("0001"), QStringLiteral("王经理"), QStringLiteral("s3cret!")});
+    };
+    {
+        Boxes boxes;
+        FullDisk disk(40);
+        EXPECT_FALSE(app::openDataDirectory(dir, admin));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown()[0].kind, msgbox::Kind::Stop);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("系统启动"));
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("磁盘已满"))) << boxes.shown()[0].text.toStdString();
+        EXPECT_FALSE(speaksEnglish(boxes.shown()[0].text, dir)) << boxes.shown()[0].text.toStdString();
+    }
+    EXPECT_TRUE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    Boxes boxes;
+    int asked = 0;
+    EXPECT_TRUE(app::openDataDirectory(dir, [&] {
+        ++asked;
+        return admin();
+    }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+TEST(FirstStart, AFirstStartThatTheEarlierVersionLeftHalfDoneIsAskedAgain)
+{
+    // Killed while it built partsdb.db, the earlier first start had already put infodb.db in place.
+    TempData old;
+    old.close();
+    QTemporaryDir home;
+    const QString dir = QDir(home.path()).filePath(QStringLiteral("database"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(QFile::copy(QDir(old.dir()).filePath("infodb.db"), QDir(dir).filePath("infodb.db")));
+    {
+        QFile f(QDir(dir).filePath("partsdb.db.new"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x01'));
+    }
+    Boxes boxes;
+    int asked = 0;
+    auto store = app::openDataDirectory(dir, [&] {
+        ++asked;
+        return std::optional<db::FirstOperator>({QStringLiteral("0001"), QStringLiteral("王经理"), QStringLiteral("s3cret!")});
+    });
+    EXPECT_TRUE(store);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+}
+
 TEST(FirstStart, CancelCreatesNothing)
 {
     QTemporaryDir home;
@@ -132,6 +187,8 @@ TEST_P(Damaged, GivesAStopBoxNamingTheFileAndChangesNothing)
     EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(QDir(data.dir()).filePath(db::schema::fileName(GetParam().file)))))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QString::fromUtf8(GetParam().phrase))) << box.text.toStdString();
+    // Chinese only: the engine's English never reaches the box.
+    EXPECT_FALSE(speaksEnglish(box.text, data.dir())) << box.text.toStdString();
     EXPECT_EQ(contents(data.home()), before);
 }
 
@@ -148,7 +205,23 @@ INSTANTIATE_TEST_SUITE_P(
                    runSql(fileOf(d, db::Container::Info), "CREATE TABLE other(x)");
                }},
         Damage{"table_missing", db::Container::Parts, "tabkc",
-               [](const QString& d) { runSql(fileOf(d, db::Container::Parts), "DROP TABLE tabkc"); }}),
+               [](const QString& d) { runSql(fileOf(d, db::Container::Parts), "DROP TABLE tabkc"); }},
+        Damage{"trigger_planted", db::Container::Parts, "触发器",
+               [](const QString& d) {
+                   runSql(fileOf(d, db::Container::Parts),
+                          "CREATE TRIGGER keep_stock AFTER INSERT ON tabckdj BEGIN UPDATE tabkc SET 库存数量 = 0; END");
+               }},
+        Damage{"log_of_another_file", db::Container::Parts, "日志",
+               [](const QString& d) {
+                   TempData other;
+                   other.store().checkpoint();
+                   db::Transaction tx(other.store());
+                   for (int i = 1; i <= 300; ++i)
+                       other.store().insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QLatin1Char('0'))},
+                                                                      {"产品名称", QStringLiteral("刹车片%1").arg(i)}});
+                   tx.commit();
+                   ASSERT_TRUE(QFile::copy(QDir(other.dir()).filePath("partsdb.db-wal"), QDir(d).filePath("partsdb.db-wal")));
+               }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

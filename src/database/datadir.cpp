@@ -563,6 +563,22 @@ void buildFile(const QString& path, Container c, const Row& admin, const Collato
             throw Error(Error::Kind::DiskFull, QStringLiteral("磁盘已满，数据目录 %1 未能建立。").arg(native(dir)), detail);
         throw Error(Error::Kind::Io, QStringLiteral("数据目录 %1 未能建立。").arg(native(dir)), detail);
     }
+    // Some writes fail without the engine saying so (it keeps its journal when it cannot switch
+    // to write-ahead mode, or cannot finish a file as it closes it): a journal or log left beside
+    // the file tells of one, and one more write tells a full disk from any other failure.
+    for (const char* left : {"-journal", "-wal"}) {
+        if (!QFileInfo::exists(path + QLatin1String(left)))
+            continue;
+        try {
+            SQLite::Database probe(sql::utf8(path), SQLite::OPEN_READWRITE);
+            probe.exec("UPDATE _ardenvo SET value = value");
+        } catch (const SQLite::Exception& e) {
+            if ((e.getErrorCode() & 0xff) == SQLITE_FULL)
+                throw Error(Error::Kind::DiskFull, QStringLiteral("磁盘已满，数据目录 %1 未能建立。").arg(native(dir)),
+                            path + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+        throw Error(Error::Kind::Io, QStringLiteral("数据目录 %1 未能建立。").arg(native(dir)), path + QLatin1String(left));
+    }
     sync(path, dir);
 }
 

@@ -436,7 +436,7 @@ TEST(DataDirectory, CreationOnAFullDiskSaysSoAndLeavesNothing)
             created = true;
         } catch (const db::Error& e) {
             ++refusals;
-            EXPECT_EQ(e.kind(), db::Error::Kind::DiskFull) << writes << ": " << e.message().toStdString();
+            EXPECT_EQ(e.kind(), db::Error::Kind::DiskFull) << writes << ": " << e.message().toStdString() << " / " << e.detail().toStdString();
             EXPECT_TRUE(e.message().contains(QStringLiteral("磁盘已满"))) << e.message().toStdString();
             EXPECT_FALSE(speaksEnglish(e.message(), dir)) << e.message().toStdString();
         }

@@ -258,11 +258,14 @@ struct Line {
     double bareMs = -1; // none: the path reads nothing
     qint64 rows = -1;
     std::string note;
+    long iterations = 0;
 };
-std::vector<Line> gSummary;
+// Every run of each path (one per repetition); the summary shows the median run.
+std::vector<std::vector<Line>> gSummary;
 
 void record(benchmark::State& state, Line line)
 {
+    line.iterations = long(state.iterations());
     state.counters["screen_ms"] = line.screenMs;
     if (line.bareMs >= 0) {
         state.counters["bare_ms"] = line.bareMs;
@@ -270,11 +273,11 @@ void record(benchmark::State& state, Line line)
     }
     if (line.rows >= 0)
         state.counters["rows"] = double(line.rows);
-    auto same = std::find_if(gSummary.begin(), gSummary.end(), [&](const Line& l) { return l.path == line.path; });
+    auto same = std::find_if(gSummary.begin(), gSummary.end(), [&](const auto& runs) { return runs.front().path == line.path; });
     if (same != gSummary.end())
-        *same = line;
+        same->push_back(std::move(line));
     else
-        gSummary.push_back(std::move(line));
+        gSummary.push_back({std::move(line)});
 }
 
 std::string fmtMs(double v)
@@ -293,10 +296,19 @@ std::string fmtMs(double v)
 
 void printSummary()
 {
-    std::printf("\nThe goods screen over %lld goods (screen path beside the bare statements, target < 100 ms):\n\n",
+    std::printf("\nThe goods screen over %lld goods (screen path beside the bare statements, target < 100 ms; the\n"
+                "median of the runs of each, with the notes of that run):\n\n",
                 static_cast<long long>(data().goods));
     std::printf("| path | rows | screen | bare | ratio | < 100 ms | note |\n|---|---:|---:|---:|---:|---|---|\n");
-    for (const Line& l : gSummary) {
+    for (auto runs : gSummary) {
+        // Google Benchmark sizes a run by running it with fewer iterations first: only the runs
+        // of the final size count.
+        long most = 0;
+        for (const Line& l : runs)
+            most = std::max(most, l.iterations);
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [&](const Line& l) { return l.iterations < most; }), runs.end());
+        std::sort(runs.begin(), runs.end(), [](const Line& a, const Line& b) { return a.screenMs < b.screenMs; });
+        const Line& l = runs[runs.size() / 2];
         char ratio[32] = "–";
         if (l.bareMs > 0)
             std::snprintf(ratio, sizeof ratio, "%.1f", l.screenMs / l.bareMs);
@@ -317,11 +329,14 @@ void BM_Open(benchmark::State& state)
     Clock::duration spent{};
     const std::int64_t before = bench::residentKiB();
     std::int64_t opened = 0;
+    static double firstOpen = -1; // the first screen of the run, before fonts and styles are loaded
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto s = std::make_unique<GoodsScreen>(*d.store);
         s->paint();
         spent += Clock::now() - t0;
+        if (firstOpen < 0)
+            firstOpen = ms(Clock::now() - t0);
         opened = std::max(opened, bench::residentKiB() - before);
     }
     bare::Statement first(*d.bare, QStringLiteral("SELECT %1 FROM tabspinfo ORDER BY \"_key_产品编号\", rowid LIMIT 1").arg(columns()));
@@ -334,7 +349,8 @@ void BM_Open(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.counters["rss_open_kib"] = double(opened);
     record(state, {"open, to the first product drawn", ms(spent) / double(state.iterations()), b, 1,
-                   "resident memory +" + std::to_string(opened / 1024) + " MB for the open screen"});
+                   "the first screen of the run " + fmtMs(firstOpen) + "; resident memory +" + std::to_string(opened / 1024) +
+                       " MB for the open screen"});
 }
 
 struct SearchCase {

@@ -190,6 +190,15 @@ private:
     QPointer<form::SpManage> w_;
 };
 
+// What the event loop does between the user's actions: the events the paths above post (layouts,
+// updates, deferred deletes) handled, untimed. Without it they pile up over a run of thousands of
+// paths, and every widget destroyed searches the pile.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // ---- the bare side ----
 
 using Bind = std::variant<std::string /*text*/, QByteArray /*blob*/, std::int64_t>;
@@ -331,6 +340,7 @@ void BM_Open(benchmark::State& state)
     std::int64_t opened = 0;
     static double firstOpen = -1; // the first screen of the run, before fonts and styles are loaded
     for (auto _ : state) {
+        settle();
         const auto t0 = Clock::now();
         auto s = std::make_unique<GoodsScreen>(*d.store);
         s->paint();
@@ -402,6 +412,7 @@ void BM_Search(benchmark::State& state, const SearchCase& k)
     Clock::duration toDetail{}, toList{};
     qint64 found = 0;
     for (auto _ : state) {
+        settle();
         s.condition(k.column, k.op, k.text);
         gBoxes.clear();
         const auto t0 = Clock::now();
@@ -450,6 +461,7 @@ void BM_NavigationStep(benchmark::State& state)
     long n = 0;
     gBoxes.clear();
     for (auto _ : state) {
+        settle();
         const bool forward = (n++ / 50) % 2 == 0;
         const auto t0 = Clock::now();
         s.click(forward ? "nextButton" : "previousButton");
@@ -476,6 +488,7 @@ void BM_ListPage(benchmark::State& state)
     GoodsScreen s(*d.store);
     Clock::duration spent{};
     for (auto _ : state) {
+        settle();
         const auto t0 = Clock::now();
         s.tab(1);
         s.paint();
@@ -502,6 +515,7 @@ void BM_ListScrollToEnd(benchmark::State& state)
     widgets::Grid* g = s.grid();
     Clock::duration spent{};
     for (auto _ : state) {
+        settle();
         g->scrollToTop();
         s.paintList();
         const auto t0 = Clock::now();
@@ -528,16 +542,19 @@ void BM_ListScrollThrough(benchmark::State& state)
     std::int64_t settled = 0, highest = 0;
     std::vector<std::pair<int, std::int64_t>> marks; // percent of the way, resident KiB
     for (auto _ : state) {
+        settle();
         marks.clear();
         GoodsScreen s(*d.store);
         s.tab(1);
         widgets::Grid* g = s.grid();
         QScrollBar* bar = g->verticalScrollBar();
         const int total = bar->maximum() / std::max(1, bar->pageStep()) + 1;
-        const auto t0 = Clock::now();
         for (int p = 0; (bar->value() < bar->maximum() || p == 0) && p < 3 * total + 10; ++p) {
+            settle();
+            const auto t0 = Clock::now();
             QTest::keyClick(g, Qt::Key_PageDown);
             s.paintList();
+            spent += Clock::now() - t0;
             ++pages;
             const std::int64_t rss = bench::residentKiB();
             if (p == std::max(1, total / 100)) // after the first 1% of the pages
@@ -547,7 +564,6 @@ void BM_ListScrollThrough(benchmark::State& state)
                 if (p == total * pct / 100)
                     marks.emplace_back(pct, rss);
         }
-        spent += Clock::now() - t0;
         marks.emplace_back(100, bench::residentKiB());
     }
     std::string along;
@@ -609,6 +625,7 @@ void BM_ModifyAndSave(benchmark::State& state, bool bySearch)
     qint64 walScreen = 0, walBare = 0;
     const QString product = bySearch ? code(int(data().goods / 2)) : code(2);
     for (auto _ : state) {
+        settle();
         screenMs.clear();
         {
             auto store = db::Store::open(scratch.dir);
@@ -622,6 +639,7 @@ void BM_ModifyAndSave(benchmark::State& state, bool bySearch)
                 return;
             }
             for (int i = 0; i < gSaves; ++i) {
+                settle();
                 gBoxes.clear();
                 const auto t0 = Clock::now();
                 s.click("cmodify");
@@ -723,6 +741,7 @@ void BM_DrawOnly(benchmark::State& state)
     s.paint();
     Clock::duration spent{};
     for (auto _ : state) {
+        settle();
         const auto t0 = Clock::now();
         s.paint();
         spent += Clock::now() - t0;
@@ -737,6 +756,7 @@ void BM_Close(benchmark::State& state)
     Data& d = data();
     Clock::duration spent{};
     for (auto _ : state) {
+        settle();
         state.PauseTiming();
         auto s = std::make_unique<GoodsScreen>(*d.store);
         s->paint();
@@ -759,6 +779,7 @@ void BM_GridModelOpenAndLastRows(benchmark::State& state)
     Data& d = data();
     Clock::duration spent{};
     for (auto _ : state) {
+        settle();
         const auto t0 = Clock::now();
         widgets::LazyTableModel model;
         model.showTable(*d.store, db::tables::spinfo);
@@ -787,6 +808,7 @@ void BM_OpenListToEnd(benchmark::State& state)
     Data& d = data();
     Clock::duration spent{};
     for (auto _ : state) {
+        settle();
         const auto t0 = Clock::now();
         {
             GoodsScreen s(*d.store);

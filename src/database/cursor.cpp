@@ -7,14 +7,12 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-#include <map>
-
 namespace db {
 
 struct Cursor::Statements {
     // One slot per kind of fetch, prepared on first use in the current order.
-    std::unique_ptr<SQLite::Statement> prepared[6];
+    std::unique_ptr<SQLite::Statement> prepared[kFetches];
+    std::unique_ptr<SQLite::Statement>& slot(Fetch f) { return prepared[int(f)]; }
     void clear()
     {
         for (auto& s : prepared)
@@ -22,22 +20,8 @@ struct Cursor::Statements {
     }
 };
 
-namespace {
-
-const char* const kFetches[] = {"first", "last", "next", "prev", "seek", "goto"};
-
-int slotOf(const char* which)
-{
-    for (int i = 0; i < 6; ++i)
-        if (std::strcmp(kFetches[i], which) == 0)
-            return i;
-    throw std::logic_error(std::string("no cursor fetch ") + which);
-}
-
-} // namespace
-
 Cursor::Cursor(Store& store, std::string_view table)
-    : store_(&store), table_(&schema::table(table)), row_(*table_), st_(std::make_unique<Statements>())
+    : store_(&store), table_(&schema::table(table)), row_(*table_), blank_(*table_), st_(std::make_unique<Statements>())
 {
 }
 
@@ -55,55 +39,74 @@ void Cursor::setOrder(std::string_view tag)
     }
     tag_ = tag;
     st_->clear();
+    // The place in the new order comes from the row's values, which a removed row still has.
+    if (state_ == State::OnRow || state_ == State::Removed)
+        key_ = keyOf(row_);
     if (state_ == State::OnRow)
-        goTo(row_.rowid()); // picks up the row's key in the new order
+        refresh();
 }
 
-bool Cursor::fetch(const char* which, bool bindKey, const QByteArray& key)
+QByteArray Cursor::keyOf(const Row& r) const
 {
-    const std::string_view name(which);
-    auto& slot = st_->prepared[slotOf(which)];
-    if (!slot) {
-        const QString cols = sql::columns(*table_);
-        const QString tab = sql::qualified(*table_);
-        QString sqlText;
-        if (tag_.empty()) {
-            // Stored order: the rowid is the key.
-            static const std::map<std::string, QString> stored = {
-                {"first", QStringLiteral("ORDER BY rowid LIMIT 1")},
-                {"last", QStringLiteral("ORDER BY rowid DESC LIMIT 1")},
-                {"next", QStringLiteral("WHERE rowid > ?2 ORDER BY rowid LIMIT 1")},
-                {"prev", QStringLiteral("WHERE rowid < ?2 ORDER BY rowid DESC LIMIT 1")},
-                {"goto", QStringLiteral("WHERE rowid = ?2")},
-            };
-            sqlText = QStringLiteral("SELECT %1, x'' FROM %2 ").arg(cols, tab) + stored.at(std::string(name));
-        } else {
-            const QString k = sql::quoted(schema::sortKeyColumn(tag_));
-            const std::map<std::string, QString> keyed = {
-                {"first", QStringLiteral("ORDER BY %1, rowid LIMIT 1")},
-                {"last", QStringLiteral("ORDER BY %1 DESC, rowid DESC LIMIT 1")},
-                {"next", QStringLiteral("WHERE %1 >= ?1 AND (%1 > ?1 OR rowid > ?2) ORDER BY %1, rowid LIMIT 1")},
-                {"prev", QStringLiteral("WHERE %1 <= ?1 AND (%1 < ?1 OR rowid < ?2) ORDER BY %1 DESC, rowid DESC LIMIT 1")},
-                {"seek", QStringLiteral("WHERE %1 >= ?1 ORDER BY %1, rowid LIMIT 1")},
-                {"goto", QStringLiteral("WHERE rowid = ?2")},
-            };
-            const QString tail = keyed.at(std::string(name));
-            sqlText = QStringLiteral("SELECT %1, %2 FROM %3 ").arg(cols, k, tab) + (tail.contains(u'%') ? tail.arg(k) : tail);
+    if (tag_.empty())
+        return {}; // stored order: the rowid is the key
+    return store_->collator().sortKey(r.text(tag_));
+}
+
+QString Cursor::statementText(Fetch which) const
+{
+    const QString& cols = sql::columns(*table_);
+    const QString& tab = sql::qualified(*table_);
+    if (tag_.empty()) {
+        // Stored order: the rowid is the key.
+        QString tail;
+        switch (which) {
+        case Fetch::First: tail = QStringLiteral("ORDER BY rowid LIMIT 1"); break;
+        case Fetch::Last: tail = QStringLiteral("ORDER BY rowid DESC LIMIT 1"); break;
+        case Fetch::Next: tail = QStringLiteral("WHERE rowid > ?2 ORDER BY rowid LIMIT 1"); break;
+        case Fetch::Previous: tail = QStringLiteral("WHERE rowid < ?2 ORDER BY rowid DESC LIMIT 1"); break;
+        case Fetch::GoTo: tail = QStringLiteral("WHERE rowid = ?2"); break;
+        case Fetch::Seek: throw std::logic_error("seek needs a tag order");
         }
+        return QStringLiteral("SELECT %1, x'' FROM %2 ").arg(cols, tab) + tail;
+    }
+    QString tail;
+    switch (which) {
+    case Fetch::First: tail = QStringLiteral("ORDER BY %1, rowid LIMIT 1"); break;
+    case Fetch::Last: tail = QStringLiteral("ORDER BY %1 DESC, rowid DESC LIMIT 1"); break;
+    case Fetch::Next: tail = QStringLiteral("WHERE %1 >= ?1 AND (%1 > ?1 OR rowid > ?2) ORDER BY %1, rowid LIMIT 1"); break;
+    case Fetch::Previous:
+        tail = QStringLiteral("WHERE %1 <= ?1 AND (%1 < ?1 OR rowid < ?2) ORDER BY %1 DESC, rowid DESC LIMIT 1");
+        break;
+    case Fetch::Seek: tail = QStringLiteral("WHERE %1 >= ?1 ORDER BY %1, rowid LIMIT 1"); break;
+    case Fetch::GoTo: tail = QStringLiteral("WHERE rowid = ?2"); break;
+    }
+    const QString k = sql::quoted(schema::sortKeyColumn(tag_));
+    return QStringLiteral("SELECT %1, %2 FROM %3 ").arg(cols, k, tab) + (tail.contains(u'%') ? tail.arg(k) : tail);
+}
+
+bool Cursor::fetch(Fetch which, const QByteArray& key, qint64 rowid)
+{
+    auto& slot = st_->slot(which);
+    if (!slot) {
+        const QString sqlText = statementText(which);
         translateSqliteErrors([&] { slot = std::make_unique<SQLite::Statement>(store_->connection(), sql::utf8(sqlText)); });
     }
     SQLite::Statement& st = *slot;
+    // Which of the key (?1) and the rowid (?2) a statement takes is in its text.
+    const bool takesKey = !tag_.empty() && (which == Fetch::Next || which == Fetch::Previous || which == Fetch::Seek);
+    const bool takesRowid = which == Fetch::Next || which == Fetch::Previous || which == Fetch::GoTo;
     bool found = false;
     translateSqliteErrors([&] {
         try {
-            const int params = st.getBindParameterCount();
-            if (bindKey && params >= 1 && name != "goto")
+            if (takesKey)
                 st.bind(1, key.constData(), int(key.size()));
-            if (params >= 2)
-                st.bind(2, static_cast<int64_t>(row_.rowid()));
+            if (takesRowid)
+                st.bind(2, static_cast<int64_t>(rowid));
             found = st.executeStep();
             if (found) {
                 row_ = sql::readRow(st, *table_);
+                rowid_ = row_.rowid();
                 const int kc = int(table_->fields.size()) + 1;
                 SQLite::Column k = st.getColumn(kc);
                 key_ = QByteArray(static_cast<const char*>(k.getBlob()), k.getBytes());
@@ -126,18 +129,19 @@ void Cursor::land(bool found, State otherwise)
         state_ = otherwise;
         row_ = Row(*table_);
         key_.clear();
+        rowid_ = 0;
     }
 }
 
 bool Cursor::first()
 {
-    land(fetch("first", false), State::AfterLast);
+    land(fetch(Fetch::First), State::AfterLast);
     return onRow();
 }
 
 bool Cursor::last()
 {
-    land(fetch("last", false), State::BeforeFirst);
+    land(fetch(Fetch::Last), State::BeforeFirst);
     return onRow();
 }
 
@@ -147,7 +151,8 @@ bool Cursor::next()
         return first();
     if (state_ == State::AfterLast)
         return false;
-    land(fetch("next", true, key_), State::AfterLast);
+    // On a row or in the place of a removed one: the step goes by its key and rowid alike.
+    land(fetch(Fetch::Next, key_, rowid_), State::AfterLast);
     return onRow();
 }
 
@@ -157,7 +162,7 @@ bool Cursor::previous()
         return last();
     if (state_ == State::BeforeFirst)
         return false;
-    land(fetch("prev", true, key_), State::BeforeFirst);
+    land(fetch(Fetch::Previous, key_, rowid_), State::BeforeFirst);
     return onRow();
 }
 
@@ -168,27 +173,38 @@ bool Cursor::seek(const QString& key)
     QString k = key;
     while (k.endsWith(u' '))
         k.chop(1);
-    const QByteArray sk = store_->collator().sortKey(k);
-    land(fetch("seek", true, sk), State::AfterLast);
+    land(fetch(Fetch::Seek, store_->collator().sortKey(k)), State::AfterLast);
     return onRow() && row_.text(tag_) == k;
 }
 
 bool Cursor::goTo(qint64 rowid)
 {
-    Row keep = row_;
-    row_.setRowid(rowid);
-    bool found = fetch("goto", false);
-    if (!found)
-        row_ = keep;
-    land(found, State::AfterLast);
-    return found;
+    if (!fetch(Fetch::GoTo, {}, rowid))
+        return false;
+    land(true, State::AfterLast);
+    return true;
+}
+
+bool Cursor::goTo(const Row& row)
+{
+    if (goTo(row.rowid()))
+        return true;
+    row_ = row;
+    rowid_ = row.rowid();
+    key_ = keyOf(row);
+    state_ = State::Removed;
+    return false;
 }
 
 bool Cursor::refresh()
 {
     if (state_ != State::OnRow)
         return false;
-    return goTo(row_.rowid());
+    if (fetch(Fetch::GoTo, {}, rowid_))
+        return true;
+    // Gone since it was read: the cursor keeps its place, row_ its values, for the next step.
+    state_ = State::Removed;
+    return false;
 }
 
 } // namespace db

@@ -35,34 +35,52 @@ public:
 
     // Each returns whether the cursor is now on a row. next() past the last row leaves the cursor
     // past the end (eof), previous() before the first leaves it before the start (bof); from
-    // either state the opposite step comes back to the nearest row.
+    // either state the opposite step comes back to the nearest row. A step from a row that has
+    // been removed since it was read goes to that row's neighbour in the cursor's order: the
+    // cursor keeps the key and rowid of its row, and steps from them.
     bool first();
     bool last();
     bool next();
     bool previous();
-    // Makes the row with this rowid current, if it still exists.
+    // Makes the row with this rowid current, if it still exists; otherwise the cursor stays where
+    // it was and false is returned.
     bool goTo(qint64 rowid);
+    // Makes this row (read from the table earlier) current. When it has been removed since, the
+    // cursor stands in its place, between its neighbours, and false is returned.
+    bool goTo(const Row& row);
 
     bool onRow() const { return state_ == State::OnRow; }
     bool eof() const { return state_ == State::AfterLast; }
     bool bof() const { return state_ == State::BeforeFirst; }
 
     // The current row as read by the last step (a blank row of the table when not on a row).
-    const Row& current() const { return row_; }
-    // Reads the current row again; false (and past the end) when it has been removed since.
+    const Row& current() const { return onRow() ? row_ : blank_; }
+    // Reads the current row again. False when it has been removed since: the cursor then stands
+    // in its place, so that next() and previous() go on to its neighbours.
     bool refresh();
 
 private:
-    enum class State { BeforeFirst, OnRow, AfterLast };
-    bool fetch(const char* which, bool bindKey, const QByteArray& key = {});
+    // Removed: the row the cursor stood on is gone; key_ and rowid_ still hold its place.
+    enum class State { BeforeFirst, OnRow, Removed, AfterLast };
+    // The statements of the cursor, one per kind of fetch.
+    enum class Fetch { First, Last, Next, Previous, Seek, GoTo };
+    static constexpr int kFetches = int(Fetch::GoTo) + 1;
+    QString statementText(Fetch which) const;
+    // Runs one fetch with the key (?1) and rowid (?2) it takes; on a row, reads it into row_,
+    // key_ and rowid_ and returns true. Otherwise changes nothing.
+    bool fetch(Fetch which, const QByteArray& key = {}, qint64 rowid = 0);
     void land(bool found, State otherwise);
+    // The key of a row in the current order, as the table stores it.
+    QByteArray keyOf(const Row& r) const;
 
     Store* store_;
     const TableDef* table_;
     std::string_view tag_;
     State state_ = State::BeforeFirst;
-    Row row_;
+    Row row_;   // the row last read (kept while Removed, for the place it held)
+    Row blank_; // what current() gives off a row
     QByteArray key_; // sort key of the current row in the tag order
+    qint64 rowid_ = 0;
     struct Statements;
     std::unique_ptr<Statements> st_;
 };

@@ -544,29 +544,41 @@ void Store::checkpoint()
 
 // ---- Transaction ----
 
+namespace {
+
+// The savepoint of an inner transaction, named by its depth: inner transactions end in the
+// reverse order they began, so one name per depth is enough.
+QString savepoint(int depth)
+{
+    return QStringLiteral("ard_tx%1").arg(depth);
+}
+
+} // namespace
+
 Transaction::Transaction(Store& store) : store_(store)
 {
-    if (store_.txDepth_ == 0) {
-        guarded([&] {
-            SQLite::Statement& st = store_.cached(QStringLiteral("BEGIN IMMEDIATE"));
-            Use use{st};
-            st.exec();
-        });
-        outer_ = true;
-    }
-    ++store_.txDepth_;
+    guarded([&] {
+        // The outermost takes the write lock at once, waiting for another writer as every write
+        // does (Busy when it cannot be had); an inner one marks where its own writes begin.
+        SQLite::Statement& st = store_.cached(store_.txDepth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
+                                                                   : QStringLiteral("SAVEPOINT ") + savepoint(store_.txDepth_));
+        Use use{st};
+        st.exec();
+    });
+    outer_ = store_.txDepth_ == 0;
+    depth_ = store_.txDepth_++;
 }
 
 void Transaction::commit()
 {
     if (done_)
         return;
-    if (outer_)
-        guarded([&] {
-            SQLite::Statement& st = store_.cached(QStringLiteral("COMMIT"));
-            Use use{st};
-            st.exec();
-        });
+    guarded([&] {
+        // An inner one hands its writes to the one around it.
+        SQLite::Statement& st = store_.cached(outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint(depth_));
+        Use use{st};
+        st.exec();
+    });
     done_ = true;
     --store_.txDepth_;
     ++store_.ownWrites_;
@@ -577,12 +589,20 @@ Transaction::~Transaction()
     if (done_)
         return;
     --store_.txDepth_;
-    if (outer_) {
-        try {
-            if (!store_.conn_->getHandle() || sqlite3_get_autocommit(store_.conn_->getHandle()) == 0)
-                store_.conn_->exec("ROLLBACK");
-        } catch (...) {
+    try {
+        sqlite3* h = store_.conn_->getHandle();
+        // Nothing to undo when the engine has already rolled the whole transaction back.
+        if (!h || sqlite3_get_autocommit(h) != 0)
+            return;
+        if (outer_) {
+            store_.conn_->exec("ROLLBACK");
+        } else {
+            // Undoes the writes made since the savepoint, then drops it: the outer transaction
+            // goes on without them.
+            const std::string name = sql::utf8(savepoint(depth_));
+            store_.conn_->exec("ROLLBACK TO " + name + "; RELEASE " + name);
         }
+    } catch (...) {
     }
 }
 

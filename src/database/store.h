@@ -157,7 +157,9 @@ private:
 
 // Writes that belong together: all of them are committed, or none. The constructor waits a few
 // seconds for another writer and throws Error Busy when the lock still cannot be had. Leaving the
-// scope without commit() rolls back. An inner Transaction joins the outer one.
+// scope without commit() rolls back. An inner Transaction (one begun while another is open) is a
+// savepoint within the outer one: leaving it without commit() undoes exactly the writes made
+// since it began, and its commit() hands them to the outer one, which alone writes them.
 class Transaction {
 public:
     explicit Transaction(Store& store);
@@ -169,6 +171,7 @@ public:
 private:
     Store& store_;
     bool outer_ = false;
+    int depth_ = 0; // transactions open around this one
     bool done_ = false;
 };
 

@@ -497,7 +497,7 @@ void RecordScreen::gridRowChanged(int row)
     const db::Row r = grid_->rows()->rowAt(row);
     try {
         if (!r.isNull())
-            cursor_.goTo(r.rowid());
+            cursor_.goTo(r); // a row removed since the grid read it: navigation goes on from its place
     } catch (const db::Error& e) {
         msgbox::stop(this, kFailed, e.message());
     }

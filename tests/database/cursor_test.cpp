@@ -2,9 +2,13 @@
 
 #include "database/cursor.h"
 #include "database/store.h"
+#include "support/qtprint.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 using testing_support::TempData;
 
@@ -135,6 +139,93 @@ TEST(Cursor, StepsOnFromARowAnotherScreenRemoved)
     d.store().removeMaster(db::tables::spinfo, "产品编号", "SP00001");
     ASSERT_TRUE(mine.next());
     EXPECT_EQ(code(mine), "SP00003");
+}
+
+// Stored as SP00002, SP00004, SP00001, SP00003 (rowids 1 to 4), so that the stored order and the
+// code order give each row different neighbours.
+void addShuffled(db::Store& s)
+{
+    addProducts(s, {"SP00002", "SP00004", "SP00001", "SP00003"});
+}
+
+TEST(Cursor, AStepFromARemovedRowGoesToItsNeighbourInTheCursorsOrder)
+{
+    struct {
+        const char* order;   // "" stored order
+        const char* removed; // the row the cursor is on when another screen removes it
+        bool refreshFirst;   // the screen reads the row again (and finds it gone) before the step
+        const char* next;
+        const char* previous;
+    } cases[] = {
+        {"产品编号", "SP00002", true, "SP00003", "SP00001"},
+        {"产品编号", "SP00002", false, "SP00003", "SP00001"},
+        {"产品编号", "SP00003", true, "SP00004", "SP00002"},
+        {"产品编号", "SP00001", true, "SP00002", "<none>"}, // the first row: nothing before it
+        {"产品编号", "SP00004", true, "<none>", "SP00003"}, // the last row: nothing after it
+        {"", "SP00004", true, "SP00001", "SP00002"},
+        {"", "SP00004", false, "SP00001", "SP00002"},
+        {"", "SP00003", true, "<none>", "SP00001"},
+    };
+    for (auto& k : cases) {
+        for (bool forward : {true, false}) {
+            SCOPED_TRACE(std::string(k.order) + " " + k.removed + (k.refreshFirst ? " refreshed" : "") +
+                         (forward ? " next" : " previous"));
+            TempData d;
+            addShuffled(d.store());
+            db::Cursor mine(d.store(), db::tables::spinfo);
+            mine.setOrder(k.order);
+            // Reached by stepping, as a screen reaches it.
+            bool on = mine.first();
+            while (on && code(mine) != QString::fromLatin1(k.removed))
+                on = mine.next();
+            ASSERT_TRUE(on);
+            d.store().removeMaster(db::tables::spinfo, "产品编号", QString::fromLatin1(k.removed));
+            if (k.refreshFirst) {
+                EXPECT_FALSE(mine.refresh());
+                EXPECT_FALSE(mine.onRow());
+                EXPECT_FALSE(mine.eof());
+                EXPECT_FALSE(mine.bof());
+                EXPECT_EQ(mine.current().text("产品编号"), ""); // nothing to show
+                EXPECT_FALSE(mine.refresh());                  // and still in its place
+            }
+            const bool stepped = forward ? mine.next() : mine.previous();
+            const char* expected = forward ? k.next : k.previous;
+            EXPECT_EQ(stepped, std::strcmp(expected, "<none>") != 0);
+            EXPECT_EQ(code(mine), QString::fromLatin1(expected));
+        }
+    }
+}
+
+TEST(Cursor, ARemovedRowKeepsItsPlaceThroughAChangeOfOrder)
+{
+    TempData d;
+    addShuffled(d.store());
+    db::Cursor mine(d.store(), db::tables::spinfo);
+    mine.setOrder(); // stored order: SP00002 SP00004 SP00001 SP00003
+    ASSERT_TRUE(mine.goTo(2));
+    ASSERT_EQ(code(mine), "SP00004");
+    d.store().removeMaster(db::tables::spinfo, "产品编号", "SP00002"); // another row: no matter
+    ASSERT_TRUE(mine.goTo(3));
+    ASSERT_EQ(code(mine), "SP00001");
+    d.store().removeMaster(db::tables::spinfo, "产品编号", "SP00001");
+    EXPECT_FALSE(mine.refresh());
+    // In code order the place of SP00001 is before SP00003 (SP00002 is gone too).
+    mine.setOrder("产品编号");
+    ASSERT_TRUE(mine.next());
+    EXPECT_EQ(code(mine), "SP00003");
+
+    // A row picked from a list that has gone since: the cursor stands in its place.
+    const db::Row picked = mine.current();
+    d.store().removeMaster(db::tables::spinfo, "产品编号", "SP00003");
+    mine.setOrder(); // SP00004 alone
+    ASSERT_TRUE(mine.first());
+    EXPECT_FALSE(mine.goTo(picked));
+    EXPECT_FALSE(mine.onRow());
+    ASSERT_TRUE(mine.previous());
+    EXPECT_EQ(code(mine), "SP00004"); // rowid 2, before the picked row's rowid 4
+    // A rowid that is gone leaves the cursor where it was.
+    EXPECT_FALSE(mine.goTo(picked.rowid()));
+    EXPECT_EQ(code(mine), "SP00004");
 }
 
 TEST(Cursor, EachScreenHasItsOwnPlace)

@@ -276,6 +276,114 @@ TEST(Store, UpdateOfAKeyedFieldKeepsItsOrderAndLeavesTheOtherFields)
     EXPECT_EQ(s.largestText(db::tables::spinfo, "产品编号"), "SP00003");
 }
 
+// The codes of the customers in stored order, and each one's short name after a colon.
+QStringList customers(db::Store& s)
+{
+    QStringList out;
+    for (const db::Row& r : s.rows(db::tables::kh))
+        out << r.text("客户编号") + u':' + r.text("简称");
+    return out;
+}
+
+void addCustomer(db::Store& s, const char* code)
+{
+    s.insertNamed(db::tables::kh, {{"客户编号", QString::fromLatin1(code)}, {"简称", QStringLiteral("原")}});
+}
+
+void renameCustomer(db::Store& s, const char* code, const char* name)
+{
+    const QString to = QString::fromUtf8(name);
+    s.update(db::tables::kh, Condition::exact("客户编号", QString::fromLatin1(code)),
+             {{"简称", [to](const db::Row&) { return Value(to); }}});
+}
+
+TEST(Transaction, AnInnerOneLeftWithoutCommitUndoesExactlyItsOwnWrites)
+{
+    TempData d;
+    db::Store& s = d.store();
+    addCustomer(s, "KH00001");
+    {
+        db::Transaction outer(s);
+        addCustomer(s, "KH00002");
+        {
+            db::Transaction inner(s);
+            addCustomer(s, "KH00003");
+            renameCustomer(s, "KH00001", "内");
+            s.removeMaster(db::tables::kh, "客户编号", "KH00002");
+            // left without commit
+        }
+        EXPECT_TRUE(s.inTransaction());
+        EXPECT_EQ(customers(s), QStringList({"KH00001:原", "KH00002:原"}));
+        {
+            db::Transaction inner(s);
+            renameCustomer(s, "KH00002", "改");
+            inner.commit();
+        }
+        addCustomer(s, "KH00004");
+        outer.commit();
+    }
+    EXPECT_FALSE(s.inTransaction());
+    // What a second copy of the program reads from the files.
+    auto other = db::Store::open(d.dir());
+    EXPECT_EQ(customers(*other), QStringList({"KH00001:原", "KH00002:改", "KH00004:原"}));
+}
+
+TEST(Transaction, LevelsNestAndEachLeavingUndoesWhatItHolds)
+{
+    TempData d;
+    db::Store& s = d.store();
+    {
+        db::Transaction outer(s);
+        addCustomer(s, "KH00001");
+        {
+            db::Transaction middle(s);
+            addCustomer(s, "KH00002");
+            {
+                db::Transaction inner(s);
+                addCustomer(s, "KH00003");
+                inner.commit(); // kept by the middle one ...
+            }
+            {
+                db::Transaction inner(s);
+                addCustomer(s, "KH00004");
+                try {
+                    // Left by an exception, as a failing write leaves it.
+                    db::Transaction failing(s);
+                    addCustomer(s, "KH00005");
+                    throw std::runtime_error("stop");
+                } catch (const std::runtime_error&) {
+                }
+                inner.commit();
+            }
+            EXPECT_EQ(customers(s), QStringList({"KH00001:原", "KH00002:原", "KH00003:原", "KH00004:原"}));
+        } // ... and undone with it
+        EXPECT_EQ(customers(s), QStringList({"KH00001:原"}));
+        outer.commit();
+    }
+    EXPECT_EQ(customers(s), QStringList({"KH00001:原"}));
+
+    // An outer one left without commit undoes the inner ones it held, committed or not.
+    {
+        db::Transaction outer(s);
+        {
+            db::Transaction inner(s);
+            addCustomer(s, "KH00006");
+            inner.commit();
+        }
+    }
+    EXPECT_EQ(customers(s), QStringList({"KH00001:原"}));
+    // The store's own writes that open a transaction of their own join as inner ones: a stock-out
+    // of a product never stocked writes nothing and leaves the outer one whole.
+    {
+        db::Transaction outer(s);
+        addCustomer(s, "KH00007");
+        EXPECT_FALSE(s.applyToStock(db::Movement::StockOut, outLine(db::tables::ckdj, QStringLiteral("SP00001"), "1.00", "2.00")));
+        renameCustomer(s, "KH00007", "新");
+        outer.commit();
+    }
+    EXPECT_EQ(customers(s), QStringList({"KH00001:原", "KH00007:新"}));
+}
+
 struct StockCase {
     const char* name;
     db::Movement movement;

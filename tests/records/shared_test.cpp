@@ -598,5 +598,69 @@ TEST_P(Shared, TwoOpenScreensKeepTheirOwnRowFlagsAndResult)
     EXPECT_EQ(a.text(c().code), c().code_(4));
 }
 
+TEST_P(Shared, WhenAnotherScreenRemovesTheRowShownTheStepsGoToItsNeighbours)
+{
+    c().seed(store(), {1, 2, 3, 4, 5});
+    Driver& a = open();
+    Driver b(c().open(store()));
+    auto removeIn = [&](Driver& d, int n) {
+        d.first();
+        while (d.text(c().code) != c().code_(n))
+            d.next();
+        boxes.yes();
+        d.del();
+    };
+
+    a.next();
+    ASSERT_EQ(a.text(c().code), c().code_(2));
+    removeIn(b, 2);
+    boxes.clear();
+    a.next();
+    EXPECT_EQ(a.text(c().code), c().code_(3));
+    EXPECT_EQ(boxes.count(), 0);
+
+    // The screen reads its row again (Cancel of a Modify) and finds it gone: it shows nothing of
+    // it, and the steps still go on from where it stood.
+    removeIn(b, 3);
+    boxes.clear();
+    a.modify();
+    a.cancel();
+    EXPECT_EQ(a.text(c().code), "");
+    a.next();
+    EXPECT_EQ(a.text(c().code), c().code_(4));
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+    EXPECT_EQ(a.navStates(), "++++");
+
+    removeIn(b, 4);
+    boxes.clear();
+    a.modify();
+    a.cancel();
+    a.previous();
+    EXPECT_EQ(a.text(c().code), c().code_(1));
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+}
+
+TEST_P(Shared, ARowPickedInTheGridThatAnotherScreenRemovedIsWhereNavigationGoesOn)
+{
+    c().seed(store(), {1, 2, 3, 4, 5});
+    Driver& a = open();
+    Driver b(c().open(store()));
+    a.listPage();
+    widgets::Grid* g = a.grid();
+    ASSERT_EQ(a.gridCell(2, 0), c().code_(3));
+    // Removed in the other screen while this list still shows it.
+    b.next();
+    b.next();
+    ASSERT_EQ(b.text(c().code), c().code_(3));
+    boxes.yes();
+    b.del();
+    boxes.clear();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 0)).center());
+    a.detailPage();
+    a.next();
+    EXPECT_EQ(a.text(c().code), c().code_(4));
+    EXPECT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+}
+
 } // namespace
 } // namespace records_test

@@ -20,7 +20,7 @@ namespace {
 
 // Bumped whenever the generator writes different rows for the same sizes and seed, so that
 // cached data directories made by an older generator are not taken for current ones.
-constexpr int kGeneratorVersion = 1;
+constexpr int kGeneratorVersion = 2; // 2: staging tables name the screen of each line
 
 // Rows per transaction: large enough that commits cost nothing, small enough that the WAL stays
 // a modest file.

@@ -2,6 +2,7 @@
 
 #include "database/cursor.h"
 #include "database/datadir.h"
+#include "database/presence.h"
 #include "database/resultset.h"
 #include "database/snapshot.h"
 #include "database/sql.h"
@@ -127,6 +128,7 @@ std::unique_ptr<Store> Store::open(const QString& dir)
         std::unique_ptr<Store> s(new Store(dir));
         s->conn_ = sql::open(dir, false, s->collator_.get());
         datadir::refreshSortKeys(*s->conn_);
+        s->presence_ = std::make_unique<Presence>(dir);
         return s;
     });
 }
@@ -430,6 +432,19 @@ int Store::empty(std::string_view table)
     const TableDef& t = schema::table(table);
     return guarded([&] {
         int n = conn_->exec(sql::utf8(QStringLiteral("DELETE FROM %1").arg(sql::qualified(t))));
+        ++ownWrites_;
+        return n;
+    });
+}
+
+int Store::removeWhere(std::string_view table, const Condition& where)
+{
+    const TableDef& t = schema::table(table);
+    return guarded([&] {
+        SQLite::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2").arg(sql::qualified(t), where.toSql(t, *collator_).where));
+        Use use{st};
+        sql::bindAll(st, 1, where.binds(t, *collator_));
+        const int n = st.exec();
         ++ownWrites_;
         return n;
     });

@@ -33,7 +33,7 @@ void Grid::fitColumns()
         return;
     const QFontMetrics fm = fontMetrics();
     const int cjk = fm.horizontalAdvance(QStringLiteral("中"));
-    for (int i = 0; i < int(t->fields.size()); ++i) {
+    for (int i = 0; i < t->shownFields(); ++i) {
         const db::FieldDef& f = t->fields[size_t(i)];
         int chars = f.kind == db::Kind::Text ? std::clamp(f.width, 4, 14) : f.kind == db::Kind::Number ? 7 : 6;
         int head = fm.horizontalAdvance(f.qname()) + 16;

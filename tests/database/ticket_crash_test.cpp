@@ -79,6 +79,7 @@ TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
     {
         // Every product is stocked first, through the same save path.
         const auto& in = db::ticket::Kind::of(db::Movement::StockIn);
+        db::ticket::Owner screen(d.store());
         const QString number = db::ticket::draw(d.store(), in, QDate(2003, 7, 16))->number;
         for (int i = 1; i <= 10; ++i) {
             db::Row line(db::schema::table(in.stagingTable));
@@ -89,9 +90,9 @@ TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
             line.set("数量", db::Fixed2::fromUnits(50));
             line.set("进价", db::Fixed2::fromUnits(5));
             line.set("金额", db::Fixed2::fromUnits(250));
-            db::ticket::stage(d.store(), in, line);
+            db::ticket::stage(d.store(), in, screen, line);
         }
-        ASSERT_EQ(db::ticket::save(d.store(), in, [](const db::ticket::Ask&) { return true; }).written, 10);
+        ASSERT_EQ(db::ticket::save(d.store(), in, screen, [](const db::ticket::Ask&) { return true; }).written, 10);
     }
     d.close();
     int savedTickets = 0;

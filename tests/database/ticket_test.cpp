@@ -11,14 +11,14 @@ namespace {
 
 const db::ticket::Kind& in() { return db::ticket::Kind::of(db::Movement::StockIn); }
 
-void stageLine(db::Store& s, const QString& number, const char* code = "SP00001")
+void stageLine(db::Store& s, const db::ticket::Owner& screen, const QString& number, const char* code = "SP00001")
 {
     db::Row line(db::schema::table(in().stagingTable));
     line.set("入库票号", number);
     line.set("产品编号", QString::fromLatin1(code));
     line.set("数量", db::Fixed2::fromUnits(1));
     line.set("入库日期", db::date::fromStorage(number.left(10)));
-    db::ticket::stage(s, in(), line);
+    db::ticket::stage(s, in(), screen, line);
 }
 
 void saveLine(db::Store& s, const QString& number)
@@ -56,22 +56,24 @@ TEST(TicketNumber, FormAndSequence)
 TEST(TicketSave, NothingStagedWritesNothing)
 {
     TempData d;
-    auto out = db::ticket::save(d.store(), in(), [](const db::ticket::Ask&) { return true; });
+    db::ticket::Owner screen(d.store());
+    auto out = db::ticket::save(d.store(), in(), screen, [](const db::ticket::Ask&) { return true; });
     EXPECT_EQ(out.status, db::ticket::Outcome::Status::Empty);
 }
 
 TEST(TicketSave, StagedTicketsWhoseNumbersWereTakenMeanwhileTakeTheNextFreeNumbers)
 {
     TempData d;
-    stageLine(d.store(), "2003-07-17rkd0005");
-    stageLine(d.store(), "2003-07-17rkd0005");
-    stageLine(d.store(), "2003-07-17rkd0006");
-    stageLine(d.store(), "2003-07-17rkd0009");
+    db::ticket::Owner screen(d.store());
+    stageLine(d.store(), screen, "2003-07-17rkd0005");
+    stageLine(d.store(), screen, "2003-07-17rkd0005");
+    stageLine(d.store(), screen, "2003-07-17rkd0006");
+    stageLine(d.store(), screen, "2003-07-17rkd0009");
     // Saved meanwhile by another copy.
     saveLine(d.store(), "2003-07-17rkd0005");
     saveLine(d.store(), "2003-07-17rkd0006");
     saveLine(d.store(), "2003-07-17rkd0007");
-    auto out = db::ticket::save(d.store(), in(), [](const db::ticket::Ask&) { return true; });
+    auto out = db::ticket::save(d.store(), in(), screen, [](const db::ticket::Ask&) { return true; });
     ASSERT_EQ(out.status, db::ticket::Outcome::Status::Saved);
     ASSERT_EQ(out.renumbered.size(), 2u);
     // 0008 is free; 0009 belongs to a ticket of this very save, so the second goes to 0010.
@@ -91,9 +93,10 @@ TEST(TicketSave, StagedTicketsWhoseNumbersWereTakenMeanwhileTakeTheNextFreeNumbe
 TEST(TicketSave, WithNoFreeNumberLeftNothingIsWritten)
 {
     TempData d;
-    stageLine(d.store(), "2003-07-17rkd9999999");
+    db::ticket::Owner screen(d.store());
+    stageLine(d.store(), screen, "2003-07-17rkd9999999");
     saveLine(d.store(), "2003-07-17rkd9999999");
-    auto out = db::ticket::save(d.store(), in(), [](const db::ticket::Ask&) { return true; });
+    auto out = db::ticket::save(d.store(), in(), screen, [](const db::ticket::Ask&) { return true; });
     EXPECT_EQ(out.status, db::ticket::Outcome::Status::NoFreeNumber);
     EXPECT_EQ(d.store().count(db::tables::rkdj), 1);
     EXPECT_EQ(d.store().count(db::tables::lrkdj), 1);
@@ -104,6 +107,7 @@ TEST(TicketSave, TheQuestionsComeInStagingOrderAgainstTheRunningStock)
 {
     TempData d;
     const auto& out = db::ticket::Kind::of(db::Movement::StockOut);
+    db::ticket::Owner screen(d.store());
     d.store().insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"库存数量", db::Fixed2::fromUnits(5)}});
     const int qty[] = {3, 3, 1, 2};
     const char* codes[] = {"SP00001", "SP00001", "SP00002", "SP00001"};
@@ -112,10 +116,10 @@ TEST(TicketSave, TheQuestionsComeInStagingOrderAgainstTheRunningStock)
         line.set("出库票号", QStringLiteral("2003-07-17ckd0001"));
         line.set("产品编号", QString::fromLatin1(codes[i]));
         line.set("数量", db::Fixed2::fromUnits(qty[i]));
-        db::ticket::stage(d.store(), out, line);
+        db::ticket::stage(d.store(), out, screen, line);
     }
     std::vector<std::tuple<db::ticket::Ask::What, int, std::int64_t>> asked;
-    auto o = db::ticket::save(d.store(), out, [&](const db::ticket::Ask& a) {
+    auto o = db::ticket::save(d.store(), out, screen, [&](const db::ticket::Ask& a) {
         asked.emplace_back(a.what, a.line, a.onHand.cents());
         return false; // drop the overdraw: the next line sees the stock it left
     });

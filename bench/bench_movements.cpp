@@ -43,6 +43,8 @@
 #include <numeric>
 #include <random>
 
+#include <csignal>
+
 namespace {
 
 using bench::bare::Connection;
@@ -76,8 +78,20 @@ struct Data {
 
 Data* g = nullptr;
 
+// Copies left by runs that were killed.
+void removeStaleCopies()
+{
+    QDir root(g_cache);
+    for (const QString& e : root.entryList({QStringLiteral("movements-*")}, QDir::Dirs)) {
+        const qint64 pid = e.mid(10).toLongLong();
+        if (pid > 0 && ::kill(pid_t(pid), 0) != 0)
+            QDir(root.filePath(e)).removeRecursively();
+    }
+}
+
 void prepare()
 {
+    removeStaleCopies();
     QString from = g_dir;
     if (from.isEmpty()) {
         const bench::Sizes sizes = g_data == "smoke" ? bench::Sizes::full().scaled(0.01) : bench::Sizes::full();
@@ -575,6 +589,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform says at every window shown that it has no window manager.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (!msg.contains(QStringLiteral("propagateSizeHints")))
+            std::fprintf(stderr, "%s\n", qPrintable(msg));
+        if (type == QtFatalMsg)
+            std::abort();
+    });
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

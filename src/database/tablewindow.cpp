@@ -32,7 +32,17 @@ void TableWindow::invalidate()
 qint64 TableWindow::count()
 {
     if (!countKnown_) {
-        count_ = store_->count(table_->name, where_);
+        if (where_.isAll()) {
+            // Without a WHERE, SQLite counts the smallest index instead of walking the table.
+            translateSqliteErrors([&] {
+                SQLite::Statement& st = store_->cached(QStringLiteral("SELECT count(*) FROM %1").arg(sql::qualified(*table_)));
+                st.executeStep();
+                count_ = st.getColumn(0).getInt64();
+                st.reset();
+            });
+        } else {
+            count_ = store_->count(table_->name, where_);
+        }
         countKnown_ = true;
     }
     return count_;

@@ -129,9 +129,13 @@ std::vector<TableDef> build()
                   {"库存金额", N}},
                  {"产品编号"}, {}, {}});
     t.push_back({"tabrkdj", P, stockInLine(), {"入库票号"}, {}, {"入库票号", "入库日期"}});
+    t.back().growsAtEndOnly = true; // saved lines are never changed or removed
     t.push_back({"tabckdj", P, outLine("出库票号", "出库日期"), {}, {"出库票号"}, {"出库票号", "出库日期"}});
+    t.back().growsAtEndOnly = true; // saved lines are never changed or removed
     t.push_back({"tabckth", P, outLine("退货票号", "退货日期"), {}, {"退货票号"}, {"退货票号", "退货日期"}});
+    t.back().growsAtEndOnly = true; // saved lines are never changed or removed
     t.push_back({"tabrkth", P, outLine("退货票号", "退货日期"), {"退货票号"}, {}, {"退货票号", "退货日期"}});
+    t.back().growsAtEndOnly = true; // saved lines are never changed or removed
     t.push_back({"tabjsfs", P, {{"结算方式", T, 20}}, {}, {}, {}});
     t.push_back({"tabbdwdy", Container::Info,
                  {{"单位名称", T, 60}, {"电话", T, 30}, {"传真", T, 30}, {"地址", T, 80},

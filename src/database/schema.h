@@ -37,6 +37,9 @@ struct TableDef {
     std::vector<std::string_view> keyedExtra;
     // Fields with a plain index for range and equality searches (dates, ticket numbers).
     std::vector<std::string_view> plainIndexes;
+    // Rows are only ever added, at the end (the registers): a view of the table counts again only
+    // the rows past the last one it counted.
+    bool growsAtEndOnly = false;
 
     int indexOf(std::string_view field) const; // -1 when the table has no such field
     // The fields shown in grids and written by position: all but the hidden ones at the end.

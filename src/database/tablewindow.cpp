@@ -23,28 +23,62 @@ TableWindow::TableWindow(Store& store, std::string_view table, Order order, Cond
         throw std::logic_error("a table window's order must be a keyed field");
 }
 
+bool TableWindow::growsAtEnd() const
+{
+    return table_->growsAtEndOnly && order_.field.empty() && where_.isAll();
+}
+
 void TableWindow::invalidate()
 {
+    if (growsAtEnd() && countKnown_) {
+        tailToCount_ = true;
+        return;
+    }
     countKnown_ = false;
     marks_.clear();
 }
 
 qint64 TableWindow::count()
 {
-    if (!countKnown_) {
-        if (where_.isAll()) {
+    if (countKnown_ && !tailToCount_)
+        return count_;
+    translateSqliteErrors([&] {
+        const QString tab = sql::qualified(*table_);
+        if (tailToCount_) {
+            // A table emptied meanwhile (as a test may do) is counted whole again.
+            SQLite::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
+            last.executeStep();
+            const qint64 greatest = last.getColumn(0).getInt64();
+            last.reset();
+            if (greatest < lastRowid_) {
+                tailToCount_ = false;
+                marks_.clear();
+            }
+        }
+        if (tailToCount_) {
+            // Only rows past the last one counted: a search of the rowid, however long the table.
+            SQLite::Statement& st = store_->cached(QStringLiteral("SELECT count(*), ifnull(max(rowid), ?1) FROM %1 WHERE rowid > ?1").arg(tab));
+            st.bind(1, static_cast<int64_t>(lastRowid_));
+            st.executeStep();
+            count_ += st.getColumn(0).getInt64();
+            lastRowid_ = st.getColumn(1).getInt64();
+            st.reset();
+        } else if (where_.isAll()) {
             // Without a WHERE, SQLite counts the smallest index instead of walking the table.
-            translateSqliteErrors([&] {
-                SQLite::Statement& st = store_->cached(QStringLiteral("SELECT count(*) FROM %1").arg(sql::qualified(*table_)));
-                st.executeStep();
-                count_ = st.getColumn(0).getInt64();
-                st.reset();
-            });
+            SQLite::Statement& st = store_->cached(QStringLiteral("SELECT count(*) FROM %1").arg(tab));
+            st.executeStep();
+            count_ = st.getColumn(0).getInt64();
+            st.reset();
+            SQLite::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
+            last.executeStep();
+            lastRowid_ = last.getColumn(0).getInt64();
+            last.reset();
         } else {
             count_ = store_->count(table_->name, where_);
         }
-        countKnown_ = true;
-    }
+    });
+    countKnown_ = true;
+    tailToCount_ = false;
     return count_;
 }
 

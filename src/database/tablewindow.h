@@ -30,7 +30,9 @@ public:
     qint64 count();
     // Rows [first, first + n) in the order; fewer at the end of the table.
     std::vector<Row> rows(qint64 first, int n);
-    // Reads the count and the rows again on the next call (after a change in the table).
+    // Reads the count and the rows again on the next call (after a change in the table). A whole
+    // table that only grows at its end, in stored order, counts only the rows added past the last
+    // one it counted, and the rows it has read keep their places.
     void invalidate();
 
 private:
@@ -45,8 +47,12 @@ private:
     const TableDef* table_;
     Order order_;
     Condition where_;
+    bool growsAtEnd() const;
+
     qint64 count_ = 0;
     bool countKnown_ = false;
+    qint64 lastRowid_ = 0;  // the greatest rowid counted, for a table that grows at its end
+    bool tailToCount_ = false;
     std::map<qint64, Mark> marks_; // by place
 };
 

@@ -208,6 +208,8 @@ void MovementScreen::build()
 
     grid_ = new widgets::Grid(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
+    registerRows_ = new widgets::LazyTableModel(grid_);
+    stagingRows_ = new widgets::LazyTableModel(grid_);
     grid_->setMinimumHeight(240);
 
     auto* group = new QFrame(this);
@@ -328,23 +330,30 @@ void MovementScreen::setIdle()
 
 void MovementScreen::showRegister()
 {
-    showTable(kind_.registerTable, {});
+    showRows(registerRows_, kind_.registerTable, {});
 }
 
 void MovementScreen::showStaging()
 {
     // This screen's own lines only: another screen's ticket is its own business.
-    showTable(kind_.stagingTable, owner_.lines());
+    showRows(stagingRows_, kind_.stagingTable, owner_.lines());
 }
 
-void MovementScreen::showTable(std::string_view table, const db::Condition& where)
+void MovementScreen::showRows(widgets::LazyTableModel* rows, std::string_view table, const db::Condition& where)
 {
     try {
-        grid_->rows()->showTable(store(), table, db::Order::stored(), where);
+        // Each source is opened once and afterwards read again as it changed: the register is
+        // never counted whole again after a save (only its new lines are).
+        if (rows->showsTable())
+            rows->refresh();
+        else
+            rows->showTable(store(), table, db::Order::stored(), where);
+        grid_->show(rows);
         grid_->scrollToBottom();
     } catch (const db::Error&) {
         // The table cannot be read just now: the grid stays empty rather than stale.
-        grid_->rows()->clear();
+        rows->clear();
+        grid_->show(rows);
     }
 }
 
@@ -561,7 +570,6 @@ void MovementScreen::enterLine()
     }
     showStaging();
     quantity_->setValue(db::Fixed2());
-    grid_->rows()->refresh();
 }
 
 // ---- 保存 ----

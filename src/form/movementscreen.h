@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace widgets {
 class Grid;
+class LazyTableModel;
 class NumberEdit;
 class TableComboBox;
 }
@@ -118,7 +119,7 @@ private:
     void setIdle();
     void showRegister();
     void showStaging();
-    void showTable(std::string_view table, const db::Condition& where);
+    void showRows(widgets::LazyTableModel* rows, std::string_view table, const db::Condition& where);
     void showDate(const QDate& d);
     void clearProduct();
     void clearCombos();
@@ -128,6 +129,9 @@ private:
     const db::ticket::Owner owner_;
 
     widgets::Grid* grid_ = nullptr;
+    // The grid's two sources: the register, and this screen's own staged lines.
+    widgets::LazyTableModel* registerRows_ = nullptr;
+    widgets::LazyTableModel* stagingRows_ = nullptr;
     QLineEdit* name_ = nullptr;     // Text1
     QLineEdit* number_ = nullptr;   // Text2
     QLineEdit* date_ = nullptr;     // Text3

@@ -19,6 +19,17 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new LazyTableModel(this
     connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
 }
 
+void Grid::show(LazyTableModel* rows)
+{
+    if (rows == model_)
+        return;
+    disconnect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
+    model_ = rows;
+    setModel(model_);
+    connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
+    fitColumns();
+}
+
 int Grid::selectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();

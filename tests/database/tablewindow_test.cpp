@@ -91,4 +91,40 @@ TEST(TableWindow, ACountAndRowsReadAgainAfterAChange)
     EXPECT_EQ(codes, (std::vector<QString>{"KH00000", "KH00001", "KH00002", "KH00002", "KH00003"}));
 }
 
+TEST(TableWindow, ARegisterCountsOnlyItsNewLinesAndTheRowsReadKeepTheirPlaces)
+{
+    TempData d;
+    db::Store& s = d.store();
+    auto add = [&](int from, int to) {
+        db::Transaction tx(s);
+        for (int i = from; i < to; ++i)
+            s.insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2003-07-17rkd%1").arg(i, 4, 10, QLatin1Char('0'))}});
+        tx.commit();
+    };
+    auto numbers = [](const std::vector<db::Row>& rows) {
+        std::vector<int> out;
+        for (const db::Row& r : rows)
+            out.push_back(r.text("入库票号").right(4).toInt());
+        return out;
+    };
+    add(0, 300);
+    db::TableWindow w(s, db::tables::rkdj);
+    ASSERT_EQ(w.count(), 300);
+    EXPECT_EQ(numbers(w.rows(290, 20)), (std::vector<int>{290, 291, 292, 293, 294, 295, 296, 297, 298, 299}));
+    add(300, 305);
+    // Another running copy saves too.
+    auto other = db::Store::open(d.dir());
+    other->insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2003-07-17rkd0305")}});
+    w.invalidate();
+    ASSERT_EQ(w.count(), 306);
+    EXPECT_EQ(numbers(w.rows(298, 20)), (std::vector<int>{298, 299, 300, 301, 302, 303, 304, 305}));
+    EXPECT_EQ(numbers(w.rows(0, 2)), (std::vector<int>{0, 1}));
+    // Emptied (as only a test does), it is counted whole again.
+    s.empty(db::tables::rkdj);
+    add(0, 3);
+    w.invalidate();
+    ASSERT_EQ(w.count(), 3);
+    EXPECT_EQ(numbers(w.rows(0, 10)), (std::vector<int>{0, 1, 2}));
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "widgets/grid.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 namespace widgets {
 
@@ -26,6 +27,12 @@ void Grid::show(LazyTableModel* rows)
     disconnect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
     model_ = rows;
     setModel(model_);
+    // Qt leaves the old selection models (the view's, and those its headers made for themselves
+    // before taking the view's) behind, each still listening to its model: more listeners at every
+    // switch, and every change of a model then reaches all of them.
+    for (QItemSelectionModel* m : findChildren<QItemSelectionModel*>())
+        if (m != selectionModel())
+            delete m;
     connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
     fitColumns();
 }

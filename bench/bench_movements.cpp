@@ -227,11 +227,15 @@ struct LastRows {
           t(db::schema::table(table))
     {
     }
-    void read()
+    // withCount: the whole table counted too, as a grid that opens does (one that scrolls, or
+    // follows its table's new lines, has it already).
+    void read(bool withCount = true)
     {
-        count.step();
-        benchmark::DoNotOptimize(count.integer(0));
-        count.reset();
+        if (withCount) {
+            count.step();
+            benchmark::DoNotOptimize(count.integer(0));
+            count.reset();
+        }
         max.step();
         const std::int64_t m = max.integer(0);
         max.reset();
@@ -429,7 +433,7 @@ void BM_ScrollGridToTheEnd(benchmark::State& state)
         total += msSince(t0);
     }
     LastRows reg(db::tables::rkdj);
-    report(state, total / double(state.iterations()), bareMs([&] { reg.read(); }));
+    report(state, total / double(state.iterations()), bareMs([&] { reg.read(false); }));
 }
 BENCHMARK(BM_ScrollGridToTheEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -539,7 +543,8 @@ void BM_SaveRepeated(benchmark::State& state)
             clear.step();
             clear.reset();
             g->bare->exec("COMMIT");
-            last.read();
+            last.read(false); // the register's last screenful; its new lines counted by the insert
+
         },
         [&] {
             const std::string number = db::ticket::formatNumber(db::ticket::Kind::of(db::Movement::StockIn), QDate(2030, 1, 1), ++ticket).toStdString();

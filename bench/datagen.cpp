@@ -21,7 +21,7 @@ namespace {
 // Bumped whenever the generator writes different rows, or files of another make, for the same
 // sizes and seed, so that cached data directories made by an older generator are not taken for
 // current ones.
-constexpr int kGeneratorVersion = 3;
+constexpr int kGeneratorVersion = 4;
 
 // Rows per transaction: large enough that commits cost nothing, small enough that the WAL stays
 // a modest file.

@@ -25,6 +25,9 @@ Row::Row(const TableDef& table) : table_(&table)
 
 Row::Row(const TableDef& table, std::vector<Value> values) : table_(&table)
 {
+    // Values by position are those of the shown fields; hidden ones, when not given, are blank.
+    for (size_t i = values.size(); i < table.fields.size() && int(i) >= table.shownFields(); ++i)
+        values.push_back(blankValue(table.fields[i].kind));
     if (values.size() != table.fields.size())
         throw std::logic_error("wrong number of values for " + std::string(table.name));
     // Checked in place and then taken whole: every row read from a table comes through here.

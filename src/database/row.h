@@ -14,7 +14,8 @@ public:
     Row() = default;
     // A blank row of the table: empty texts, zero numbers, empty dates, false logicals.
     explicit Row(const TableDef& table);
-    Row(const TableDef& table, std::vector<Value> values); // values in field order
+    // Values in field order: of every field, or of the shown ones (the hidden ones then blank).
+    Row(const TableDef& table, std::vector<Value> values);
 
     bool isNull() const { return table_ == nullptr; }
     const TableDef& table() const { return *table_; }

@@ -14,6 +14,14 @@ int TableDef::indexOf(std::string_view f) const
     return -1;
 }
 
+int TableDef::shownFields() const
+{
+    int n = int(fields.size());
+    while (n > 0 && fields[size_t(n - 1)].hidden)
+        --n;
+    return n;
+}
+
 const FieldDef& TableDef::field(std::string_view f) const
 {
     int i = indexOf(f);
@@ -159,10 +167,16 @@ std::vector<TableDef> build()
                  {{"单位名称", T, 60}, {"电话", T, 30}, {"传真", T, 30}, {"地址", T, 80},
                   {"电子邮件", T, 60}, {"网址", T, 60}, {"邮政编码", T, 10}, {"财务主管", T, 20}},
                  {}, {}, {}});
-    t.push_back({"ltabrkdj", P, stockInLine(), {}, {}, {}});
-    t.push_back({"ltabckdj", P, outLine("出库票号", "出库日期"), {}, {}, {}});
-    t.push_back({"ltabckth", P, outLine("退货票号", "退货日期"), {}, {}, {}});
-    t.push_back({"ltabrkth", P, outLine("退货票号", "退货日期"), {}, {}, {}});
+    // A staging table holds the fields of its register and, hidden after them, the screen that
+    // staged each line ("<copy>:<screen>"), so that each screen saves and cancels its own lines.
+    auto staging = [](std::vector<FieldDef> f) {
+        f.push_back({schema::ownerField, T, 64, true, true});
+        return f;
+    };
+    t.push_back({"ltabrkdj", P, staging(stockInLine()), {}, {}, {}});
+    t.push_back({"ltabckdj", P, staging(outLine("出库票号", "出库日期")), {}, {}, {}});
+    t.push_back({"ltabckth", P, staging(outLine("退货票号", "退货日期")), {}, {}, {}});
+    t.push_back({"ltabrkth", P, staging(outLine("退货票号", "退货日期")), {}, {}, {}});
     return t;
 }
 

@@ -22,6 +22,9 @@ struct FieldDef {
     int width = 0;
     // A longer value is refused rather than cut (a stored password hash must stay whole).
     bool mustFit = false;
+    // A column of the program's own, stored and read with the row but never shown: it follows the
+    // table's own fields and takes no part in the positional writes between tables.
+    bool hidden = false;
 
     QString qname() const { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
 };
@@ -50,6 +53,8 @@ struct TableDef {
     std::string_view orderedBy = {};
 
     int indexOf(std::string_view field) const; // -1 when the table has no such field
+    // The fields shown in grids and written by position: all but the hidden ones at the end.
+    int shownFields() const;
     const FieldDef& field(std::string_view field) const; // throws std::logic_error
     bool isKeyed(std::string_view field) const; // kept in stroke order (tag or extra)
     bool hasPlainIndex(std::string_view field) const;
@@ -90,6 +95,9 @@ QString dictionaryTable(const TableDef& t);
 QString keyIndexName(const TableDef& t, std::string_view field);
 QString plainIndexName(const TableDef& t, std::string_view field);
 QString valueIdIndexName(const TableDef& t, std::string_view field);
+
+// The hidden column of a staging table that names the screen that staged the line.
+inline constexpr std::string_view ownerField = "_owner";
 
 // The twenty-one right flags of tabpurview, in field order.
 const std::vector<std::string_view>& rightFields();

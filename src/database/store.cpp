@@ -2,6 +2,7 @@
 
 #include "database/cursor.h"
 #include "database/datadir.h"
+#include "database/presence.h"
 #include "database/resultset.h"
 #include "database/readpool.h"
 #include "database/sql.h"
@@ -125,6 +126,7 @@ std::unique_ptr<Store> Store::open(const QString& dir)
         std::unique_ptr<Store> s(new Store(dir));
         s->conn_ = sql::open(dir, false, s->collator_.get());
         datadir::refreshSortKeys(*s->conn_);
+        s->presence_ = std::make_unique<Presence>(dir);
         return s;
     });
 }
@@ -476,6 +478,19 @@ int Store::empty(std::string_view table)
         if (!t.dictionary.empty())
             conn_->exec(sql::utf8(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t)))));
         tx.commit();
+        ++ownWrites_;
+        return n;
+    });
+}
+
+int Store::removeWhere(std::string_view table, const Condition& where)
+{
+    const TableDef& t = schema::table(table);
+    return guarded([&] {
+        SQLite::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2").arg(sql::qualified(t), where.toSql(t, *collator_).where));
+        Use use{st};
+        sql::bindAll(st, 1, where.binds(t, *collator_));
+        const int n = st.exec();
         ++ownWrites_;
         return n;
     });

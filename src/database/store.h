@@ -28,6 +28,7 @@ class Statement;
 namespace db {
 
 class Cursor;
+class Presence;
 class ReadPool;
 class ResultSet;
 
@@ -71,6 +72,8 @@ public:
 
     const QString& directory() const { return dir_; }
     const Collator& collator() const { return *collator_; }
+    // This running copy among the others on the data directory, and its screens that stage lines.
+    Presence& presence() { return *presence_; }
 
     // ---- reading ----
     qint64 count(std::string_view table);
@@ -106,6 +109,8 @@ public:
     int removeMaster(std::string_view table, std::string_view keyField, const QString& key);
     // Removes every row of a table.
     int empty(std::string_view table);
+    // Removes the rows that meet the condition (the staged lines of one screen).
+    int removeWhere(std::string_view table, const Condition& where);
 
     // Applies one ticket line to the stock table: adds the stock row of a product never stocked
     // (movements that add stock), otherwise sets 产品名称, 库存数量, 进价 and 库存金额 in that
@@ -143,6 +148,7 @@ private:
     SQLite::Statement& query(Query kind, const TableDef& t, const Condition& where, Order order);
 
     QString dir_;
+    std::unique_ptr<Presence> presence_;
     std::unique_ptr<Collator> collator_;
     std::unique_ptr<SQLite::Database> conn_;
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes

@@ -1,5 +1,7 @@
 #include "database/ticket.h"
 
+#include "database/presence.h"
+
 #include <set>
 #include <stdexcept>
 
@@ -43,13 +45,6 @@ bool sameRows(const std::vector<Row>& a, const std::vector<Row>& b)
         if (a[i].rowid() != b[i].rowid() || a[i].values() != b[i].values())
             return false;
     return true;
-}
-
-bool sameStock(const std::optional<Row>& a, const std::optional<Row>& b)
-{
-    if (a.has_value() != b.has_value())
-        return false;
-    return !a || (a->rowid() == b->rowid() && a->values() == b->values());
 }
 
 bool inRegister(Store& store, const Kind& k, const QString& number)
@@ -120,70 +115,205 @@ std::optional<Drawn> draw(Store& store, const Kind& k, const QDate& date)
     return Drawn{*n, greatestSaved.isEmpty()};
 }
 
-void stage(Store& store, const Kind& k, const Row& line)
+// ---- owners ----
+
+Owner::Owner(Store& store) : store_(store), name_(store.presence().enlist())
+{
+}
+
+Owner::~Owner()
+{
+    store_.presence().release(name_);
+}
+
+Condition Owner::lines() const
+{
+    return Condition::exact(schema::ownerField, name_);
+}
+
+int adopt(Store& store, const Kind& k, const Owner& owner)
+{
+    // Whose lines the table holds: a few lines of a few screens.
+    std::set<QString> owners;
+    for (const Row& r : store.rows(k.stagingTable))
+        owners.insert(r.text(schema::ownerField));
+    std::vector<QString> gone;
+    for (const QString& o : owners)
+        if (o != owner.name() && store.presence().gone(o))
+            gone.push_back(o);
+    if (gone.empty())
+        return 0;
+    // Rows that another screen took up meanwhile no longer carry the gone owner's name.
+    Transaction tx(store);
+    int n = 0;
+    for (const QString& o : gone)
+        n += store.update(k.stagingTable, Condition::exact(schema::ownerField, o),
+                          {{schema::ownerField, [&](const Row&) { return Value(owner.name()); }}});
+    tx.commit();
+    return n;
+}
+
+void stage(Store& store, const Kind& k, const Owner& owner, Row line)
 {
     if (line.isNull() || line.table().name != k.stagingTable)
         throw std::logic_error("a staged line belongs to its staging table");
+    line.set(schema::ownerField, owner.name());
     store.insert(line);
 }
 
-qint64 stagedCount(Store& store, const Kind& k)
+std::vector<Row> staged(Store& store, const Kind& k, const Owner& owner)
 {
-    return store.count(k.stagingTable);
+    return store.rows(k.stagingTable, owner.lines());
 }
 
-Outcome save(Store& store, const Kind& k, const Asker& ask)
+qint64 stagedCount(Store& store, const Kind& k, const Owner& owner)
+{
+    return store.count(k.stagingTable, owner.lines());
+}
+
+int cancel(Store& store, const Kind& k, const Owner& owner)
+{
+    return store.removeWhere(k.stagingTable, owner.lines());
+}
+
+// ---- line checks ----
+
+std::optional<Fixed2> amountOf(Fixed2 price, Fixed2 quantity)
+{
+    // Each fits six digits and two decimals, so the product of their hundredths fits 64 bits.
+    const Fixed2 a = price.times(quantity);
+    if (a.cents() > kLargestAmount.cents() || a.cents() < -kLargestAmount.cents())
+        return std::nullopt;
+    return a;
+}
+
+LineCheck checkLine(Store& store, const Kind& k, const Row& line)
+{
+    LineCheck c;
+    const QString code = line.text("产品编号").trimmed();
+    if (code.isEmpty()) {
+        c.problem = LineCheck::Problem::NoCode;
+        return c;
+    }
+    c.product = store.findFirst(tables::spinfo, Condition::exact("产品编号", code));
+    if (!c.product) {
+        c.problem = LineCheck::Problem::NoProduct;
+        return c;
+    }
+    const Fixed2 qty = line.number("数量");
+    if (qty.isZero()) {
+        c.problem = LineCheck::Problem::ZeroQuantity;
+        return c;
+    }
+    if (!amountOf(line.number(priceField(k.movement)), qty)) {
+        c.problem = LineCheck::Problem::AmountTooLarge;
+        return c;
+    }
+    if (k.takesStock()) {
+        const auto stock = store.findFirst(tables::kc, Condition::exact("产品编号", code));
+        c.onHand = stock ? stock->number("库存数量") : Fixed2();
+        // The line must leave more than 0 to pass unasked.
+        c.shortOfStock = !(c.onHand - qty > Fixed2());
+    }
+    return c;
+}
+
+// ---- the save ----
+
+namespace {
+
+using StockRows = std::map<QString, std::optional<Row>>;
+
+StockRows stockOf(Store& store, const std::vector<Row>& lines)
+{
+    StockRows out;
+    for (const Row& line : lines) {
+        const QString code = line.text("产品编号");
+        if (!out.count(code))
+            out[code] = store.findFirst(tables::kc, Condition::exact("产品编号", code));
+    }
+    return out;
+}
+
+// The questions of a save that takes stock, in staging order, each against the running stock the
+// lines before it leave; `answer` gives each answer. Returns which lines are kept.
+template <class Answer>
+std::vector<bool> runQuestions(const std::vector<Row>& lines, const StockRows& stock, Answer answer)
+{
+    std::vector<bool> keep(lines.size(), true);
+    std::map<QString, std::optional<Fixed2>> running;
+    for (auto& [code, row] : stock)
+        running[code] = row ? std::optional<Fixed2>(row->number("库存数量")) : std::nullopt;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::optional<Fixed2>& onHand = running[lines[i].text("产品编号")];
+        if (!onHand) {
+            answer(Ask{Ask::What::NoStockRow, int(i), lines[i], Fixed2()});
+            keep[i] = false;
+            continue;
+        }
+        const Fixed2 qty = lines[i].number("数量");
+        if (*onHand - qty < Fixed2() && !answer(Ask{Ask::What::Overdraw, int(i), lines[i], *onHand})) {
+            keep[i] = false;
+            continue;
+        }
+        *onHand = *onHand - qty;
+    }
+    return keep;
+}
+
+} // namespace
+
+Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
 {
     Outcome out;
 
     // ---- First half: the questions, against a running stock; nothing is written. ----
-    const std::vector<Row> lines = store.rows(k.stagingTable);
+    const std::vector<Row> lines = staged(store, k, owner);
     if (lines.empty())
         return out;
-    std::map<QString, std::optional<Row>> stockBefore;
-    for (const Row& line : lines) {
-        const QString code = line.text("产品编号");
-        if (!stockBefore.count(code))
-            stockBefore[code] = store.findFirst(tables::kc, Condition::exact("产品编号", code));
-    }
+    struct Asked {
+        int line;
+        Ask::What what;
+        bool answer;
+    };
+    std::vector<Asked> asked;
     std::vector<bool> keep(lines.size(), true);
-    if (k.takesStock()) {
-        std::map<QString, std::optional<Fixed2>> running;
-        for (auto& [code, row] : stockBefore)
-            running[code] = row ? std::optional<Fixed2>(row->number("库存数量")) : std::nullopt;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            std::optional<Fixed2>& onHand = running[lines[i].text("产品编号")];
-            if (!onHand) {
-                ask(Ask{Ask::What::NoStockRow, int(i), lines[i], Fixed2()});
-                keep[i] = false;
-                continue;
-            }
-            const Fixed2 qty = lines[i].number("数量");
-            if (*onHand - qty < Fixed2() && !ask(Ask{Ask::What::Overdraw, int(i), lines[i], *onHand})) {
-                keep[i] = false;
-                continue;
-            }
-            *onHand = *onHand - qty;
-        }
-    }
+    if (k.takesStock())
+        keep = runQuestions(lines, stockOf(store, lines), [&](const Ask& a) {
+            const bool yes = a.what == Ask::What::NoStockRow ? (ask(a), false) : ask(a);
+            asked.push_back({a.line, a.what, yes});
+            return yes;
+        });
 
     // ---- Second half: one short transaction. ----
     Transaction tx(store);
-    if (!sameRows(store.rows(k.stagingTable), lines)) {
+    if (!sameRows(staged(store, k, owner), lines)) {
         out.status = Outcome::Status::StagingChanged;
         return out;
     }
-    for (auto& [code, row] : stockBefore) {
-        if (!sameStock(store.findFirst(tables::kc, Condition::exact("产品编号", code)), row)) {
+    // The stock may have moved meanwhile (another screen or copy saved); that matters only where it
+    // would have changed the questions: the same questions, asked again of the stock as it is now,
+    // must come in the same order, and then the answers given stand.
+    if (k.takesStock()) {
+        size_t next = 0;
+        bool same = true;
+        const std::vector<bool> now = runQuestions(lines, stockOf(store, lines), [&](const Ask& a) {
+            if (next >= asked.size() || asked[next].line != a.line || asked[next].what != a.what) {
+                same = false;
+                return false;
+            }
+            return asked[next++].answer;
+        });
+        if (!same || next != asked.size() || now != keep) {
             out.status = Outcome::Status::StockChanged;
             return out;
         }
     }
 
     // Each ticket keeps its number unless a saved ticket has it already; then it takes the next
-    // free number under its own date.
+    // free number under its own date, passing the numbers of every staged line, whoever's.
     std::set<QString> stagedNumbers;
-    for (const Row& line : lines)
+    for (const Row& line : store.rows(k.stagingTable))
         stagedNumbers.insert(line.text(k.numberField));
     std::map<QString, QString> finalNumber;
     std::set<QString> used;
@@ -219,20 +349,22 @@ Outcome save(Store& store, const Kind& k, const Asker& ask)
             ++out.dropped;
             continue;
         }
-        Row r(reg, lines[i].values());
+        // The register has the staging table's fields but its hidden ones, in the same order.
+        std::vector<Value> values(lines[i].values().begin(), lines[i].values().begin() + reg.shownFields());
+        Row r(reg, std::move(values));
         r.set(k.numberField, finalNumber.at(lines[i].text(k.numberField)));
         store.insert(r);
         written.push_back(std::move(r));
     }
     for (const Row& r : written) {
         if (!store.applyToStock(k.movement, r)) {
-            // Cannot happen after the check above; write nothing rather than half a ticket.
+            // Cannot happen after the checks above; write nothing rather than half a ticket.
             out = Outcome{};
             out.status = Outcome::Status::StockChanged;
             return out;
         }
     }
-    store.empty(k.stagingTable);
+    store.removeWhere(k.stagingTable, owner.lines());
     tx.commit();
     out.written = int(written.size());
     out.status = Outcome::Status::Saved;

@@ -1,14 +1,19 @@
 #pragma once
-// Movement tickets, without widgets: the four kinds of register, drawing a ticket number, staging
-// a line, and the sound save of a staged ticket. The screens and the crash test's child program
-// go through this very code.
+// Movement tickets, without widgets: the four kinds of register, drawing a ticket number, the
+// checks of a line, staging it, and the sound save of a staged ticket. The screens and the test
+// programs that save tickets from several running copies go through this very code.
+//
+// Every screen of one kind, in every running copy, stages into the kind's one staging table; each
+// line carries the screen that staged it (its Owner), and a screen saves, cancels and shows only
+// its own lines.
 //
 // A save runs in two halves. First every question is asked, line by line in staging order, each
 // against the stock the lines before it would leave (a running stock kept in memory); nothing is
 // written and no lock is held while the user thinks. Then everything is written in one short
-// transaction: the register rows, the stock changes and the emptying of the staging table. Inside
-// it the save checks that the staged lines and the stock rows of their products are still as they
-// were when the questions were asked, and that no saved ticket already has the ticket's number.
+// transaction: the register rows, the stock changes and the removal of the screen's staged lines.
+// Inside it the save checks that its staged lines are still as they were, that the stock as it is
+// now would have asked the same questions (for the movements that ask any), and that no saved
+// ticket already has the ticket's number.
 
 #include "database/store.h"
 
@@ -64,9 +69,68 @@ struct Drawn {
 // nullopt when the number would no longer fit its field. Reads only; reserves nothing.
 std::optional<Drawn> draw(Store& store, const Kind& k, const QDate& date);
 
-// Adds one line to the staging table (an autocommitted insert).
-void stage(Store& store, const Kind& k, const Row& line);
-qint64 stagedCount(Store& store, const Kind& k);
+// A screen that stages lines, enlisted with the store's running copy for as long as it lives. The
+// lines it stages are its own: only it sees them in its grid, saves them and cancels them. When
+// it is gone (closed in the middle of a ticket, or its copy closed or killed) the next 登记 of
+// the kind, on any screen in any copy, takes its lines up.
+class Owner {
+public:
+    explicit Owner(Store& store);
+    ~Owner();
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+
+    const QString& name() const { return name_; }
+    // Its own lines of a staging table.
+    Condition lines() const;
+
+private:
+    Store& store_;
+    QString name_;
+};
+
+// Takes up the lines of the kind's staging table whose screens are gone, so that they become
+// `owner`'s own and are saved or cancelled with its ticket (they keep their own ticket numbers).
+// Returns how many lines were taken up.
+int adopt(Store& store, const Kind& k, const Owner& owner);
+
+// Adds one line of `owner` to the staging table (an autocommitted insert, or part of an open
+// Transaction).
+void stage(Store& store, const Kind& k, const Owner& owner, Row line);
+// The owner's staged lines, in staging order, and how many there are.
+std::vector<Row> staged(Store& store, const Kind& k, const Owner& owner);
+qint64 stagedCount(Store& store, const Kind& k, const Owner& owner);
+// Removes the owner's staged lines (取消); other screens' lines stay.
+int cancel(Store& store, const Kind& k, const Owner& owner);
+
+// ---- the checks of a line at entry ----
+
+// The largest amount a line may carry: what the "999999.99" of the amount box and the registers
+// holds.
+inline constexpr Fixed2 kLargestAmount = Fixed2::fromCents(99999999);
+// Price times quantity, or nullopt when it does not fit kLargestAmount. (A price and a quantity
+// that each fit their boxes cannot overflow when multiplied.)
+std::optional<Fixed2> amountOf(Fixed2 price, Fixed2 quantity);
+
+struct LineCheck {
+    enum class Problem {
+        None,
+        NoCode,         // the product code is empty
+        NoProduct,      // no catalogue product has exactly that code
+        ZeroQuantity,   // the quantity is 0
+        AmountTooLarge, // price times quantity does not fit the amount's "999999.99"
+    };
+    Problem problem = Problem::None;
+    // The catalogue's row of the line's code, when there is one.
+    std::optional<Row> product;
+    // A movement that takes stock: the line would not leave more than 0 in stock (the screen asks
+    // whether to change the quantity). Only worked out for a line without a problem.
+    bool shortOfStock = false;
+    Fixed2 onHand; // the stock on hand it was compared with (0 without a stock row)
+};
+// The checks of a line about to be staged, in the order they are reported: code, catalogue,
+// quantity, amount, stock on hand. Reads only.
+LineCheck checkLine(Store& store, const Kind& k, const Row& line);
 
 // A question or message of the save about one staged line, in staging order.
 struct Ask {
@@ -85,9 +149,10 @@ using Asker = std::function<bool(const Ask&)>;
 struct Outcome {
     enum class Status {
         Saved,         // committed
-        Empty,         // the staging table held no line; nothing written
-        StockChanged,  // a stock row of the ticket's products changed meanwhile; nothing written
-        StagingChanged,// the staged lines changed meanwhile; nothing written
+        Empty,         // the owner had no staged line; nothing written
+        StockChanged,  // the stock changed meanwhile so that the questions would have been others;
+                       // nothing written, the lines stay staged
+        StagingChanged,// the owner's staged lines changed meanwhile; nothing written
         NoFreeNumber,  // a ticket needed a new number and none fits; nothing written
     };
     Status status = Status::Empty;
@@ -101,9 +166,9 @@ struct Outcome {
     std::vector<Renumbered> renumbered;
 };
 
-// Saves the staged ticket(s) of a register: asks, then writes in one transaction. Throws
-// db::Error when the writing fails (busy, disk full, unwritable file); nothing is written then
-// and the lines stay staged.
-Outcome save(Store& store, const Kind& k, const Asker& ask);
+// Saves the owner's staged ticket(s) of a register, and only those: asks, then writes in one
+// transaction. Throws db::Error when the writing fails (busy, disk full, unwritable file); nothing
+// is written then and the lines stay staged.
+Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask);
 
 } // namespace db::ticket

@@ -24,7 +24,6 @@ const MovementProfile& profile()
         p.stockTitle = QStringLiteral("出库登记表");
         p.codeNotFound = {QStringLiteral("操作错误"), QStringLiteral("无此编号！")};
         p.partNotFound = {QStringLiteral("操作错误！"), QStringLiteral("无此编号")};
-        p.checkStockAtEntry = true;
         p.amount = MovementProfile::Amount::OnLeavingPrice;
         p.cancelClears = MovementProfile::CancelClears::Nothing;
         return p;

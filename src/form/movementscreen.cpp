@@ -33,7 +33,7 @@ QString stockChangedText()
 }
 QString stagingChangedText()
 {
-    return QStringLiteral("在回答询问期间，暂存的商品已被其他窗口改动，数据没有保存。\n请查看暂存的商品后再按“保存”。");
+    return QStringLiteral("在回答询问期间，本票暂存的商品已被改动，数据没有保存。\n请查看暂存的商品后再按“保存”。");
 }
 QString noFreeNumberText()
 {
@@ -71,7 +71,7 @@ widgets::TableComboBox* comboBox(QWidget* parent, const char* name)
 
 MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const MovementProfile& profile)
     : Screen(store, mainWindow, profile.caption, profile.frame), profile_(profile),
-      kind_(db::ticket::Kind::of(profile.movement))
+      kind_(db::ticket::Kind::of(profile.movement)), owner_(store)
 {
     setObjectName(QString::fromLatin1(profile_.formName));
     build();
@@ -208,6 +208,8 @@ void MovementScreen::build()
 
     grid_ = new widgets::Grid(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
+    registerRows_ = new widgets::LazyTableModel(grid_);
+    stagingRows_ = new widgets::LazyTableModel(grid_);
     grid_->setMinimumHeight(240);
 
     auto* group = new QFrame(this);
@@ -328,22 +330,30 @@ void MovementScreen::setIdle()
 
 void MovementScreen::showRegister()
 {
-    showTable(kind_.registerTable);
+    showRows(registerRows_, kind_.registerTable, {});
 }
 
 void MovementScreen::showStaging()
 {
-    showTable(kind_.stagingTable);
+    // This screen's own lines only: another screen's ticket is its own business.
+    showRows(stagingRows_, kind_.stagingTable, owner_.lines());
 }
 
-void MovementScreen::showTable(std::string_view table)
+void MovementScreen::showRows(widgets::LazyTableModel* rows, std::string_view table, const db::Condition& where)
 {
     try {
-        grid_->rows()->showTable(store(), table);
+        // Each source is opened once and afterwards read again as it changed: the register is
+        // never counted whole again after a save (only its new lines are).
+        if (rows->showsTable())
+            rows->refresh();
+        else
+            rows->showTable(store(), table, db::Order::stored(), where);
+        grid_->showRows(rows);
         grid_->scrollToBottom();
     } catch (const db::Error&) {
         // The table cannot be read just now: the grid stays empty rather than stale.
-        grid_->rows()->clear();
+        rows->clear();
+        grid_->showRows(rows);
     }
 }
 
@@ -374,6 +384,9 @@ void MovementScreen::begin()
     const QDate today = db::ticket::today();
     std::optional<db::ticket::Drawn> drawn;
     try {
+        // Lines left by a screen of this kind that is gone (closed in the middle of a ticket, or
+        // in a copy of the program that was closed or stopped) become part of this ticket.
+        db::ticket::adopt(store(), kind_, owner_);
         drawn = db::ticket::draw(store(), kind_, today);
     } catch (const db::Error& e) {
         msgbox::stop(this, kFailed, e.message());
@@ -472,7 +485,12 @@ void MovementScreen::recomputeAmount()
 {
     if (!open_)
         return;
-    amount_->setValue(price_->value().times(quantity_->value()));
+    // An amount beyond "999999.99" is never shown: the box stays empty and the line-entry step
+    // refuses the line.
+    if (const auto a = db::ticket::amountOf(price_->value(), quantity_->value()))
+        amount_->setValue(*a);
+    else
+        amount_->clear();
     amount_->setEnabled(false);
 }
 
@@ -509,45 +527,49 @@ void MovementScreen::enterLine()
     QScopedValueRollback guard(busy_, true);
     if (code_->isEnabled())
         code_->setFocus(Qt::OtherFocusReason);
-    const QString code = code_->value().trimmed();
-    if (code.isEmpty()) {
-        msgbox::warning(this, kFailed, QStringLiteral("产品编号不能为空！"));
-        return;
-    }
+    const db::Row line = lineFromScreen();
     try {
-        const auto product = store().findFirst(db::tables::spinfo, db::Condition::exact("产品编号", code));
-        if (!product) {
+        using Problem = db::ticket::LineCheck::Problem;
+        const db::ticket::LineCheck check = db::ticket::checkLine(store(), kind_, line);
+        switch (check.problem) {
+        case Problem::NoCode:
+            msgbox::warning(this, kFailed, QStringLiteral("产品编号不能为空！"));
+            return;
+        case Problem::NoProduct:
             msgbox::warning(this, kFailed, QStringLiteral("无此产品！"));
             return;
+        default:
+            break;
         }
         // A line's attributes belong to its code: when the boxes show another product (the code
         // was stepped or typed without Enter), show this one first and stage nothing.
-        if (code != shownCode_) {
-            fillProduct(*product, routeInUse());
+        if (line.text("产品编号") != shownCode_) {
+            fillProduct(*check.product, routeInUse());
             return;
         }
-        const db::Fixed2 qty = quantity_->value();
-        if (qty.isZero()) {
+        switch (check.problem) {
+        case Problem::ZeroQuantity:
             msgbox::warning(this, kFailed, profile_.zeroQuantity);
             return;
+        case Problem::AmountTooLarge:
+            // As with a quantity of 0, the focus stays where step 1 sent it: the price or the
+            // quantity may be the one to change.
+            msgbox::warning(this, kFailed, QStringLiteral("金额超出范围！"));
+            return;
+        default:
+            break;
         }
-        if (profile_.checkStockAtEntry) {
-            const auto stock = store().findFirst(db::tables::kc, db::Condition::exact("产品编号", code));
-            const db::Fixed2 onHand = stock ? stock->number("库存数量") : db::Fixed2();
-            if (!(onHand - qty > db::Fixed2())
-                && msgbox::question(this, profile_.stockTitle, QStringLiteral("库存数量不足，修改吗？"))) {
-                quantity_->setFocus(Qt::OtherFocusReason);
-                return;
-            }
+        if (check.shortOfStock && msgbox::question(this, profile_.stockTitle, QStringLiteral("库存数量不足，修改吗？"))) {
+            quantity_->setFocus(Qt::OtherFocusReason);
+            return;
         }
-        db::ticket::stage(store(), kind_, lineFromScreen());
+        db::ticket::stage(store(), kind_, owner_, line);
     } catch (const db::Error& e) {
         msgbox::stop(this, kFailed, e.message());
         return;
     }
     showStaging();
     quantity_->setValue(db::Fixed2());
-    grid_->rows()->refresh();
 }
 
 // ---- 保存 ----
@@ -556,7 +578,7 @@ void MovementScreen::save()
 {
     QScopedValueRollback guard(busy_, true);
     try {
-        if (db::ticket::stagedCount(store(), kind_) == 0) {
+        if (db::ticket::stagedCount(store(), kind_, owner_) == 0) {
             msgbox::warning(this, kFailed, profile_.nothingToSave);
             setIdle();
             showStaging();
@@ -574,7 +596,7 @@ void MovementScreen::save()
 
     db::ticket::Outcome out;
     try {
-        out = db::ticket::save(store(), kind_, [this](const db::ticket::Ask& a) {
+        out = db::ticket::save(store(), kind_, owner_, [this](const db::ticket::Ask& a) {
             if (a.what == db::ticket::Ask::What::NoStockRow) {
                 msgbox::warning(this, kFailed, QStringLiteral("库存中无此商品！"));
                 if (code_->isEnabled())
@@ -631,7 +653,7 @@ void MovementScreen::cancel()
     if (!msgbox::question(this, QStringLiteral("产品管理"), QStringLiteral("数据没有保存，要取消操作吗？")))
         return;
     try {
-        store().empty(kind_.stagingTable);
+        db::ticket::cancel(store(), kind_, owner_);
     } catch (const db::Error& e) {
         msgbox::stop(this, kFailed, e.message());
         return;

@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace widgets {
 class Grid;
+class LazyTableModel;
 class NumberEdit;
 class TableComboBox;
 }
@@ -60,9 +61,8 @@ struct MovementProfile {
     Box partNotFound;       // part-number lookup finds nothing
 
     // ---- the behaviours that differ ----
-    // Line entry asks "库存数量不足，修改吗？" when a line would not leave more than 0 in stock. (The
-    // save's own checks follow from the movement: the ones that take stock are checked.)
-    bool checkStockAtEntry = false;
+    // (The stock checks at line entry and at Save follow from the movement: the movements that take
+    // stock are checked.)
     enum class Amount {
         OnEachChange,   // recomputed at each change of the price or the quantity
         OnLeavingPrice, // at each change of the quantity and when the focus leaves the price
@@ -89,6 +89,8 @@ public:
 
     const MovementProfile& profile() const { return profile_; }
     const db::ticket::Kind& kind() const { return kind_; }
+    // Whose lines this screen stages, saves, cancels and shows.
+    const db::ticket::Owner& owner() const { return owner_; }
     bool ticketOpen() const { return open_; }
 
 protected:
@@ -117,15 +119,19 @@ private:
     void setIdle();
     void showRegister();
     void showStaging();
-    void showTable(std::string_view table);
+    void showRows(widgets::LazyTableModel* rows, std::string_view table, const db::Condition& where);
     void showDate(const QDate& d);
     void clearProduct();
     void clearCombos();
 
     const MovementProfile profile_;
     const db::ticket::Kind& kind_;
+    const db::ticket::Owner owner_;
 
     widgets::Grid* grid_ = nullptr;
+    // The grid's two sources: the register, and this screen's own staged lines.
+    widgets::LazyTableModel* registerRows_ = nullptr;
+    widgets::LazyTableModel* stagingRows_ = nullptr;
     QLineEdit* name_ = nullptr;     // Text1
     QLineEdit* number_ = nullptr;   // Text2
     QLineEdit* date_ = nullptr;     // Text3

@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QHeaderView>
 #include <QToolTip>
+#include <QItemSelectionModel>
 
 namespace widgets {
 
@@ -19,6 +20,23 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new LazyTableModel(this
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
+}
+
+void Grid::showRows(LazyTableModel* rows)
+{
+    if (rows == model_)
+        return;
+    disconnect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
+    model_ = rows;
+    setModel(model_);
+    // Qt leaves the old selection models (the view's, and those its headers made for themselves
+    // before taking the view's) behind, each still listening to its model: more listeners at every
+    // switch, and every change of a model then reaches all of them.
+    for (QItemSelectionModel* m : findChildren<QItemSelectionModel*>())
+        if (m != selectionModel())
+            delete m;
+    connect(model_, &QAbstractItemModel::modelReset, this, &Grid::fitColumns);
+    fitColumns();
 }
 
 int Grid::selectedRow() const
@@ -54,7 +72,7 @@ void Grid::fitColumns()
         return;
     const QFontMetrics fm = fontMetrics();
     const int cjk = fm.horizontalAdvance(QStringLiteral("中"));
-    for (int i = 0; i < int(t->fields.size()); ++i) {
+    for (int i = 0; i < t->shownFields(); ++i) {
         const db::FieldDef& f = t->fields[size_t(i)];
         int chars = f.kind == db::Kind::Text ? std::clamp(f.width, 4, 14) : f.kind == db::Kind::Number ? 7 : 6;
         int head = fm.horizontalAdvance(f.qname()) + 16;

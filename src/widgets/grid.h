@@ -12,7 +12,11 @@ class Grid : public QTableView {
     Q_OBJECT
 public:
     explicit Grid(QWidget* parent = nullptr);
+    // The rows shown: the grid's own model, or another one given to show().
     LazyTableModel* rows() const { return model_; }
+    // Shows another model's rows (a screen that switches between two tables keeps a model for
+    // each, so that neither is read again whole at each switch).
+    void showRows(LazyTableModel* rows);
     // The place of the selected row, -1 when none.
     int selectedRow() const;
 

@@ -14,11 +14,11 @@ LazyTableModel::LazyTableModel(QObject* parent) : QAbstractTableModel(parent)
     connect(&growTimer_, &QTimer::timeout, this, &LazyTableModel::takeGrownRows);
     connect(&app::Settings::instance(), &app::Settings::dateFormatChanged, this, [this] {
         if (count_ > 0 && table_)
-            emit dataChanged(index(0, 0), index(count_ - 1, int(table_->fields.size()) - 1));
+            emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
     });
 }
 
-void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Order order)
+void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Order order, db::Condition where)
 {
     beginResetModel();
     dropBlocks();
@@ -26,7 +26,7 @@ void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Ord
     store_ = &store;
     result_ = db::ResultSet();
     try {
-        window_.emplace(store, table, order);
+        window_.emplace(store, table, order, std::move(where));
         table_ = &window_->table();
         stamp_ = store.changeStamp();
         count_ = int(window_->count());
@@ -172,7 +172,7 @@ int LazyTableModel::rowCount(const QModelIndex& parent) const
 
 int LazyTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !table_ ? 0 : int(table_->fields.size());
+    return parent.isValid() || !table_ ? 0 : table_->shownFields();
 }
 
 QString LazyTableModel::display(const db::Row& row, int field)
@@ -215,7 +215,7 @@ QVariant LazyTableModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    if (!table_ || section < 0 || section >= int(table_->fields.size()))
+    if (!table_ || section < 0 || section >= table_->shownFields())
         return {};
     return table_->fields[size_t(section)].qname();
 }

@@ -22,8 +22,10 @@ class LazyTableModel : public QAbstractTableModel {
 public:
     explicit LazyTableModel(QObject* parent = nullptr);
 
-    // Shows a table itself, in stored order or the order of a keyed field.
-    void showTable(db::Store& store, std::string_view table, db::Order order = db::Order::stored());
+    // Shows a table itself, in stored order or the order of a keyed field; only the rows that meet
+    // `where`, when given. Its hidden columns are never shown.
+    void showTable(db::Store& store, std::string_view table, db::Order order = db::Order::stored(),
+                   db::Condition where = {});
     // Shows a screen's result set, as it was when its query ran.
     void showResult(const db::ResultSet& result);
     void clear();

@@ -22,11 +22,10 @@ void TableComboBox::bind(db::Store& store, std::string_view table, std::string_v
 {
     field_ = field;
     setEditable(editable);
-    model_->showTable(store, table, order.empty() ? db::Order::stored() : db::Order::by(order));
-    setModel(model_);
-    setModelColumn(model_->table()->indexOf(field));
     if (editable) {
-        // No completion and no search of the list on Enter: both would read every row.
+        // No completion and no search of the list on Enter: both would read every row. The
+        // completer that an editable box comes with goes before the model is set: attached, it
+        // would be handed the model and read every row of it there and then.
         setCompleter(nullptr);
         setInsertPolicy(QComboBox::NoInsert);
         setDuplicatesEnabled(true);
@@ -34,6 +33,9 @@ void TableComboBox::bind(db::Store& store, std::string_view table, std::string_v
         // every row, and a match would count as picking that row from the list.
         disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
     }
+    model_->showTable(store, table, order.empty() ? db::Order::stored() : db::Order::by(order));
+    setModel(model_);
+    setModelColumn(model_->table()->indexOf(field));
     cursor_.emplace(store, table);
     cursor_->setOrder(order);
     clearValue();

@@ -1,7 +1,7 @@
 // The program's ticket save killed at random moments: every time the books stay whole. The files
 // pass SQLite's own integrity check, each product's stock equals the sum of its saved movements,
 // each saved ticket has exactly the lines it was to have under a number of its own, and a ticket
-// still staged is wholly staged and not in its register.
+// still staged is wholly staged, not in its register, and taken up by the next 登记 of its kind.
 
 #include "database/ticket.h"
 #include "killing.h"
@@ -70,6 +70,13 @@ void checkBooks(db::Store& s, int round, int& savedTickets)
     for (auto& [code, sum] : moved)
         EXPECT_EQ(stock[code], sum) << code.toStdString();
     EXPECT_EQ(stock.size(), moved.size());
+    // What the killed copy left staged is taken up whole by the next 登记 of its kind (and left
+    // again when that screen goes, for the next copy to take up and save).
+    db::ticket::Owner next(s);
+    for (db::Movement m : kAll) {
+        const auto& k = db::ticket::Kind::of(m);
+        EXPECT_EQ(db::ticket::adopt(s, k, next), s.count(k.stagingTable)) << k.stagingTable;
+    }
 }
 
 TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
@@ -79,6 +86,7 @@ TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
     {
         // Every product is stocked first, through the same save path.
         const auto& in = db::ticket::Kind::of(db::Movement::StockIn);
+        db::ticket::Owner screen(d.store());
         const QString number = db::ticket::draw(d.store(), in, QDate(2003, 7, 16))->number;
         for (int i = 1; i <= 10; ++i) {
             db::Row line(db::schema::table(in.stagingTable));
@@ -89,9 +97,9 @@ TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
             line.set("数量", db::Fixed2::fromUnits(50));
             line.set("进价", db::Fixed2::fromUnits(5));
             line.set("金额", db::Fixed2::fromUnits(250));
-            db::ticket::stage(d.store(), in, line);
+            db::ticket::stage(d.store(), in, screen, line);
         }
-        ASSERT_EQ(db::ticket::save(d.store(), in, [](const db::ticket::Ask&) { return true; }).written, 10);
+        ASSERT_EQ(db::ticket::save(d.store(), in, screen, [](const db::ticket::Ask&) { return true; }).written, 10);
     }
     d.close();
     int savedTickets = 0;

@@ -112,7 +112,7 @@ TEST_F(Mends, LinesStagedByAnotherWindowWhileTheQuestionsWereOpenStopTheSave)
     const db::Row extra = store().rows(db::tables::lckdj).at(0);
     msgbox::setHook([&](const msgbox::Shown& b) {
         if (b.text.endsWith(QStringLiteral("库存数量不足，保存吗？")))
-            db::ticket::stage(store(), s->kind(), extra);
+            db::ticket::stage(store(), s->kind(), s->owner(), extra);
         return true;
     });
     s.click("csave");

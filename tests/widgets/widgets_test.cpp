@@ -8,6 +8,8 @@
 #include "support/tempdir.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
@@ -344,6 +346,24 @@ TEST(Grid, ALargeResultShowsItsFirstRowsAtOnceAndGrowsToTheWholeSet)
     EXPECT_EQ(grid.rows()->rowCount(), 5000);
     EXPECT_EQ(grid.rows()->index(4999, 0).data().toString(), "2003-07-17rkd5000");
     EXPECT_EQ(grid.rows()->index(129, 0).data().toString(), "2003-07-17rkd0130");
+}
+
+TEST(Grid, SwitchedBetweenTwoSourcesItShowsEachAndListensOnlyToTheOneShown)
+{
+    TempData data;
+    widgets::Grid grid;
+    widgets::LazyTableModel methods(&grid), operators(&grid);
+    methods.showTable(data.store(), db::tables::jsfs);
+    operators.showTable(data.store(), db::tables::purview);
+    for (int i = 0; i < 50; ++i) {
+        grid.showRows(i % 2 ? &operators : &methods);
+        ASSERT_EQ(grid.rows(), i % 2 ? &operators : &methods);
+        ASSERT_EQ(grid.model(), grid.rows());
+    }
+    EXPECT_EQ(grid.rows()->table()->name, db::tables::purview);
+    // Each switch leaves no selection model behind listening to a model.
+    EXPECT_EQ(grid.findChildren<QItemSelectionModel*>().size(), 1);
+    EXPECT_EQ(grid.horizontalHeader()->count(), int(db::schema::table(db::tables::purview).fields.size()));
 }
 
 TEST(Grid, ATableThatCannotBeReadLeavesTheListEmptyAndUsable)

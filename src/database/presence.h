@@ -1,0 +1,47 @@
+#pragma once
+// The running copies of the program on one data directory, and the screens in each that stage
+// ticket lines. Each open store is one copy: it has a random token and holds a lock file of its own,
+// `.sessions/<token>.lock` in the data directory, for as long as it is open. A screen that stages
+// lines enlists with its copy and is named "<token>:<serial>". A screen is gone when it has been
+// closed (its serial no longer enlisted in its copy) or when its copy is no longer running (its lock
+// file can be taken: the copy closed its store, or it was killed and the lock it left is stale).
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+
+class QLockFile;
+
+namespace db {
+
+class Presence {
+public:
+    // Takes this copy's lock in `dir`. Throws Error Io when the lock file cannot be made.
+    explicit Presence(const QString& dir);
+    ~Presence();
+    Presence(const Presence&) = delete;
+    Presence& operator=(const Presence&) = delete;
+
+    const QString& token() const { return token_; }
+
+    // A new screen of this copy; its name.
+    QString enlist();
+    void release(const QString& name);
+
+    // Whether the screen of that name is gone. A name of no known form (a line staged without
+    // one) belongs to nobody and counts as gone.
+    bool gone(const QString& name);
+
+private:
+    QString lockPath(const QString& token) const;
+
+    QString dir_;
+    QString token_;
+    std::unique_ptr<QLockFile> lock_;
+    qint64 nextSerial_ = 1;
+    std::set<qint64> live_;
+};
+
+} // namespace db

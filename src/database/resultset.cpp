@@ -2,6 +2,7 @@
 
 #include "database/error.h"
 #include "database/readpool.h"
+#include "database/registerplan.h"
 #include "database/sql.h"
 #include "database/store.h"
 
@@ -30,124 +31,6 @@ constexpr size_t kChunk = 4096;
 Order orderFor(const Condition& where, Order order)
 {
     return where.fixes(order.field) ? Order::stored() : order;
-}
-
-// A register search that finds at most this many lines finds them through the index of its most
-// telling field and sorts them; one that finds more walks the register in the set's order and
-// tests each line, and its first screenful comes after a few thousand lines at most.
-constexpr qint64 kFewLines = 20000;
-
-// How a register search reads: which terms the statement tests as they stand, which are
-// answered by the value dictionary (a test of membership in the values that pass), which index
-// the statement goes by, and, for a walk in the set's order, the stretch of that order the
-// lines found lie in.
-struct RegisterPlan {
-    Condition rest;
-    QStringList memberships;
-    QString hint;       // " INDEXED BY …", " NOT INDEXED" or nothing
-    std::string key;    // of the statement, on the connection
-    std::optional<qint64> exactCount;
-    bool findsNothing = false;
-    // The walk's stretch: sort keys of the order's field, or rowids in stored order.
-    std::optional<std::pair<QByteArray, QByteArray>> keys;
-    std::optional<std::pair<qint64, qint64>> rowids;
-};
-
-template <class T>
-void narrow(std::optional<std::pair<T, T>>& range, T lo, T hi)
-{
-    if (range) {
-        // Copies: emplace would destroy what std::max and std::min refer to.
-        T from = std::max(range->first, lo), to = std::min(range->second, hi);
-        lo = std::move(from);
-        hi = std::move(to);
-    }
-    range.emplace(std::move(lo), std::move(hi));
-}
-
-RegisterPlan planRegister(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order)
-{
-    RegisterPlan p;
-    p.rest = where;
-    const bool keyOrder = !order.field.empty() && order.field == t.orderedBy;
-    const QString key = keyOrder ? sql::quoted(schema::sortKeyColumn(t.orderedBy)) : QString();
-    QString bestIndex;
-    qint64 bestLines = -1;
-    const std::vector<std::string_view> fields = where.fields();
-    int slot = 0;
-    auto blob = [](const SQLite::Column& col) { return QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()); };
-    for (std::string_view f : fields) {
-        const Condition on = where.on(f);
-        // An exact text is a lookup of the field's own index; every other test of a dictionary
-        // field is a test of its distinct values.
-        if (!t.inDictionary(f) || on.onlyExact())
-            continue;
-        // The values of the field that pass, how many lines hold them, and where they lie.
-        const QString m = QStringLiteral("temp.m%1").arg(slot++);
-        c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
-                                            "lines INTEGER, first INTEGER, last INTEGER, lo BLOB, hi BLOB)")
-                                 .arg(m.mid(5))));
-        c.run(QStringLiteral("DELETE FROM %1").arg(m));
-        const Condition::Sql test = on.toSqlOnValues(t, coll, QStringLiteral("value"));
-        SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value, lines, first, last, lo, hi FROM main.%2 "
-                                                          "WHERE field = %3 AND %4")
-                                               .arg(m, sql::quoted(schema::dictionaryTable(t)))
-                                               .arg(t.indexOf(f))
-                                               .arg(test.where));
-        sql::bindAll(fill, 1, test.binds);
-        fill.exec();
-        fill.reset();
-        fill.clearBindings();
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi) FROM %1").arg(m));
-        sum.executeStep();
-        const qint64 lines = sum.getColumn(0).getInt64();
-        if (lines > 0) {
-            if (keyOrder)
-                narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
-            else
-                narrow(p.rowids, qint64(sum.getColumn(1).getInt64()), qint64(sum.getColumn(2).getInt64()));
-        }
-        sum.reset();
-        QString index;
-        if (t.hasPlainIndex(f)) {
-            p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(f), m);
-            index = schema::plainIndexName(t, f);
-        } else {
-            p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(f)), m);
-            index = schema::valueIdIndexName(t, f);
-        }
-        p.rest = p.rest.without(f);
-        if (fields.size() == 1)
-            p.exactCount = lines;
-        if (lines == 0)
-            p.findsNothing = true;
-        if (bestLines < 0 || lines < bestLines) {
-            bestLines = lines;
-            bestIndex = index;
-        }
-    }
-    QString stretch;
-    if (bestLines >= 0 && bestLines <= kFewLines) {
-        p.hint = QStringLiteral(" INDEXED BY ") + sql::quoted(bestIndex);
-        p.keys.reset();
-        p.rowids.reset();
-    } else if (bestLines > kFewLines) {
-        p.hint = keyOrder ? QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field))
-                          : order.field.empty() ? QStringLiteral(" NOT INDEXED") : QString();
-        if (p.keys && keyOrder)
-            stretch = QStringLiteral("%1 BETWEEN ? AND ?").arg(key);
-        else
-            p.keys.reset();
-        if (p.rowids && order.field.empty())
-            stretch = QStringLiteral("rowid BETWEEN ? AND ?");
-        else
-            p.rowids.reset();
-    }
-    if (!stretch.isEmpty())
-        p.memberships << stretch; // last: its values are bound after the others
-    p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t) + '|' + p.memberships.join(u'&').toStdString()
-            + '|' + p.hint.toStdString();
-    return p;
 }
 
 } // namespace
@@ -326,34 +209,17 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         // Everything the search reads, now and in the background, is the data as it stands now.
         c.run(QStringLiteral("BEGIN"));
         if (t.appendOnly) {
-            RegisterPlan plan;
-            if (t.dictionary.empty()) {
-                plan.rest = where;
-                plan.key = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
-            } else {
-                plan = planRegister(c, coll, t, where, order);
-            }
+            const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order);
             if (plan.findsNothing) {
                 c.run(QStringLiteral("COMMIT"));
                 pool->give(std::move(rows->conn));
                 rows->done = true;
                 return;
             }
-            rows->binds = plan.rest.binds(t, coll);
-            if (plan.keys) {
-                rows->binds.push_back(std::pair<QByteArray, bool>(plan.keys->first, true));
-                rows->binds.push_back(std::pair<QByteArray, bool>(plan.keys->second, true));
-            } else if (plan.rowids) {
-                rows->binds.push_back(std::int64_t(plan.rowids->first));
-                rows->binds.push_back(std::int64_t(plan.rowids->second));
-            }
+            rows->binds = plan.binds(t, coll);
             if (plan.exactCount)
                 rows->known = int(*plan.exactCount);
-            QStringList tests(plan.rest.toSql(t, coll).where);
-            tests << plan.memberships;
-            auto& sel = c.select(t, plan.key, [&] {
-                return QStringLiteral(" FROM %1%2 WHERE %3%4").arg(sql::qualified(t), plan.hint, tests.join(QStringLiteral(" AND ")), sql::orderBy(t, order));
-            });
+            auto& sel = c.select(t, plan.key, [&] { return plan.fromWhere(t, coll) + sql::orderBy(t, order); });
             sql::RawStatement& st = *sel.statement;
             sql::bindAll(st, 1, rows->binds);
             bool more = true;

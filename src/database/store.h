@@ -134,6 +134,7 @@ public:
 
     // For the store's own classes.
     SQLite::Database& connection() { return *conn_; }
+    const std::shared_ptr<ReadPool>& readers() const { return readers_; }
     // A prepared statement kept for reuse; reset it when done (the store's own code does).
     SQLite::Statement& cached(const QString& sqlText);
 

@@ -6,8 +6,11 @@
 #include "database/collation.h"
 #include "database/cursor.h"
 #include "database/resultset.h"
+#include "database/rowstream.h"
 #include "database/store.h"
 #include "support/tempdir.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -145,7 +148,36 @@ TEST_F(SearchPlan, EveryPathFindsExactlyTheLinesInTheSetsOrder)
         EXPECT_EQ(searched(c.table, c.condition, order), want);
         const db::ResultSet rs = data_->store().select(c.table, c.condition, order);
         EXPECT_EQ(rs.count(), int(want.size()));
+        // Read whole in blocks, the same lines in the same order.
+        db::RowStream stream(data_->store(), c.table, c.condition, order, 1000);
+        std::vector<qint64> streamed;
+        for (auto block = stream.next(); !block.empty(); block = stream.next())
+            for (const db::Row& r : block)
+                streamed.push_back(r.rowid());
+        EXPECT_EQ(streamed, want);
     }
+}
+
+TEST_F(SearchPlan, AStreamReadsTheRegisterAsItStoodAndHoldsNothingBetweenBlocks)
+{
+    db::Store& s = data_->store();
+    const QString wal = data_->dir() + QStringLiteral("/partsdb.db-wal");
+    db::RowStream stream(s, db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("刹车")), db::Order::by("入库票号"), 500);
+    const std::vector<qint64> want = expected(db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("刹车")), db::Order::by("入库票号"));
+    std::vector<qint64> streamed;
+    for (auto block = stream.next(); !block.empty(); block = stream.next()) {
+        for (const db::Row& r : block)
+            streamed.push_back(r.rowid());
+        // A line saved meanwhile, one that would sort first: the stream goes on as it began,
+        // and between blocks the log is copied into the file and reset.
+        db::Row line(db::schema::table(db::tables::rkdj));
+        line.set("入库票号", QStringLiteral("2002-01-01rkd0001"));
+        line.set("产品名称", QStringLiteral("刹车片"));
+        s.insert(line);
+        s.checkpoint();
+        EXPECT_EQ(QFileInfo(wal).size(), 0);
+    }
+    EXPECT_EQ(streamed, want);
 }
 
 } // namespace

@@ -47,6 +47,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     auto store = db::Store::open(QString::fromLocal8Bit(argv[1]));
+    // Copies that write back to back, on a machine busy with other tests, may each wait longer
+    // than a user's few seconds for the others: what is checked here is what gets written.
+    store->setLockWait(60000);
     const int seed = std::atoi(argv[2]);
     const int tickets = argc > 4 ? std::atoi(argv[3]) : -1;
     std::unique_ptr<QFile> logFile;

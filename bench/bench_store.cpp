@@ -16,6 +16,7 @@
 
 #include "database/cursor.h"
 #include "database/resultset.h"
+#include "database/rowstream.h"
 #include "database/store.h"
 
 #include <QCoreApplication>
@@ -357,6 +358,32 @@ void selectBare(benchmark::State& state, DataSet& d, std::string_view table, con
     setRows(state, d.rows(table));
 }
 
+// The fastest two statements a careful engineer writes for a count and a first page on this
+// schema: the count from the narrowest source that holds it (the value dictionary, or a covering
+// index), the page by the index that gives the order.
+void countAndPageBare(benchmark::State& state, DataSet& d, std::string_view table, const QString& countSql, const QString& pageSql,
+                      const std::function<void(Statement&)>& bind)
+{
+    const db::TableDef& t = db::schema::table(table);
+    Statement count(*d.bare, countSql);
+    Statement page(*d.bare, QStringLiteral("SELECT %1 ").arg(bench::bare::columns(t)) + pageSql + QStringLiteral(" LIMIT %1").arg(kPageRows));
+    qint64 hits = 0;
+    std::uint64_t sink = 0;
+    for (auto _ : state) {
+        bind(count);
+        count.step();
+        hits += count.integer(0);
+        count.reset();
+        bind(page);
+        while (page.step())
+            sink += bench::bare::readRow(page, t);
+        page.reset();
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["hits"] = double(hits) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    setRows(state, d.rows(table));
+}
+
 void largestStore(benchmark::State& state, DataSet& d, std::string_view table, std::string_view field)
 {
     for (auto _ : state)
@@ -553,6 +580,48 @@ void walkBare(benchmark::State& state, DataSet& d, std::string_view table, std::
     benchmark::DoNotOptimize(sink);
 }
 
+// Every line of a register in ticket order, read as reports and exports read it: in blocks, each
+// its own statement after the last row of the one before, holding nothing between blocks.
+void streamStore(benchmark::State& state, DataSet& d, std::string_view table, std::string_view tag)
+{
+    std::int64_t base = 0, peak = 0;
+    qint64 seen = 0;
+    for (auto _ : state) {
+        seen = 0;
+        db::RowStream stream(*d.store, table, Condition(), db::Order::by(tag));
+        for (auto block = stream.next(); !block.empty(); block = stream.next()) {
+            seen += qint64(block.size());
+            benchmark::DoNotOptimize(block);
+            if (base == 0 && seen >= 10000)
+                base = peak = bench::residentKiB();
+            peak = std::max(peak, bench::residentKiB());
+        }
+    }
+    if (seen != d.rows(table))
+        state.SkipWithError("the stream did not read every row");
+    state.counters["rows"] = double(seen);
+    state.counters["rss_growth_kib"] = double(peak - base);
+}
+
+// The same as one statement stepped to its end, each row made into the program's values.
+void streamBare(benchmark::State& state, DataSet& d, std::string_view table, std::string_view tag)
+{
+    const db::TableDef& t = db::schema::table(table);
+    Statement all(*d.bare, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, rowid").arg(bench::bare::columns(t), bench::bare::name(table), keyColumn(tag)));
+    qint64 seen = 0;
+    std::uint64_t sink = 0;
+    for (auto _ : state) {
+        seen = 0;
+        while (all.step()) {
+            sink += bench::bare::readRow(all, t);
+            ++seen;
+        }
+        all.reset();
+        benchmark::DoNotOptimize(sink);
+    }
+    state.counters["rows"] = double(seen);
+}
+
 // ---- what the store's statements do ----
 
 struct Probe {
@@ -647,9 +716,16 @@ void registerAll(bench::RatioReport& report)
                                      db::Order::by("入库票号"), kPageRows);
                      },
                      [=, &d](auto& s) {
-                         const std::string pattern = utf8(u'%' + kLikeText + u'%');
-                         selectBare(s, d, rkdj, QStringLiteral("产品名称 LIKE ?1"), QStringLiteral("入库票号, rowid"),
-                                    [pattern](Statement& st, size_t) { st.bind(1, std::string_view(pattern)); }, kPageRows);
+                         // The names that hold the text, from the value dictionary (instr, not LIKE);
+                         // the count is their lines; the page walks the ticket order over their lines.
+                         const std::string text = utf8(kLikeText);
+                         const QString names = QStringLiteral("SELECT id FROM \"_values_tabrkdj\" WHERE field = %1 AND instr(value, ?1) > 0")
+                                                   .arg(db::schema::table(rkdj).indexOf("产品名称"));
+                         countAndPageBare(s, d, rkdj,
+                                          QStringLiteral("SELECT total(lines) FROM \"_values_tabrkdj\" WHERE id IN (%1)").arg(names),
+                                          QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE \"_id_产品名称\" IN (%1) "
+                                                         "ORDER BY \"_key_入库票号\", rowid").arg(names),
+                                          [text](Statement& st) { st.bind(1, std::string_view(text)); });
                      });
         registerPair(report, "Exact/tabrkdj", "\"=\" a whole ticket number: all its lines", d,
                      [=, &d](auto& s) {
@@ -669,13 +745,16 @@ void registerAll(bench::RatioReport& report)
                                      db::Order::by("入库票号"), kPageRows);
                      },
                      [=, &d](auto& s) {
+                         // A covering-index count, and the first page in ticket order from the same
+                         // index (it holds the ticket number's sort key after the date).
                          const std::string from = utf8(db::date::toStorage(kRangeFrom)), to = utf8(db::date::toStorage(kRangeTo));
-                         selectBare(s, d, rkdj, QStringLiteral("入库日期 >= ?1 AND 入库日期 <= ?2"), QStringLiteral("入库票号, rowid"),
-                                    [from, to](Statement& st, size_t) {
-                                        st.bind(1, std::string_view(from));
-                                        st.bind(2, std::string_view(to));
-                                    },
-                                    kPageRows);
+                         countAndPageBare(s, d, rkdj, QStringLiteral("SELECT count(*) FROM tabrkdj WHERE 入库日期 BETWEEN ?1 AND ?2"),
+                                          QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj on 入库日期\" WHERE 入库日期 BETWEEN ?1 AND ?2 "
+                                                         "ORDER BY \"_key_入库票号\", rowid"),
+                                          [from, to](Statement& st) {
+                                              st.bind(1, std::string_view(from));
+                                              st.bind(2, std::string_view(to));
+                                          });
                      });
         registerPair(report, "Largest/tabrkdj", "largest 入库票号", d,
                      [=, &d](auto& s) { largestStore(s, d, rkdj, "入库票号"); },
@@ -685,6 +764,10 @@ void registerAll(bench::RatioReport& report)
                      [=, &d](auto& s) { largestBare(s, d, ckdj, "出库票号"); });
         registerPair(report, "TicketSave/tabrkdj", "20-line stock-in ticket: insert + stock, one transaction", d,
                      [=, &d](auto& s) { saveStore(s, d); }, [=, &d](auto& s) { saveBare(s, d); });
+        registerPair(report, "Stream/tabrkdj", "every row in blocks, order 入库票号 (whole read)", d,
+                     [=, &d](auto& s) { streamStore(s, d, rkdj, "入库票号"); },
+                     [=, &d](auto& s) { streamBare(s, d, rkdj, "入库票号"); },
+                     [](benchmark::internal::Benchmark* b) { b->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond); });
         registerPair(report, "Walk/tabrkdj", "every row by cursor, order 入库票号 (whole walk)", d,
                      [=, &d](auto& s) { walkStore(s, d, rkdj, "入库票号"); },
                      [=, &d](auto& s) { walkBare(s, d, rkdj, "入库票号"); },

@@ -10,9 +10,10 @@
 namespace db {
 
 struct Cursor::Statements {
-    // One slot per kind of fetch, prepared on first use in the current order.
-    std::unique_ptr<SQLite::Statement> prepared[kFetches];
-    std::unique_ptr<SQLite::Statement>& slot(Fetch f) { return prepared[int(f)]; }
+    // One slot per kind of fetch, prepared on first use in the current order. A step runs for
+    // every row a screen shows or a walk passes: on the engine's own interface.
+    std::unique_ptr<sql::RawStatement> prepared[kFetches];
+    std::unique_ptr<sql::RawStatement>& slot(Fetch f) { return prepared[int(f)]; }
     void clear()
     {
         for (auto& s : prepared)
@@ -90,32 +91,26 @@ bool Cursor::fetch(Fetch which, const QByteArray& key, qint64 rowid)
     auto& slot = st_->slot(which);
     if (!slot) {
         const QString sqlText = statementText(which);
-        translateSqliteErrors([&] { slot = std::make_unique<SQLite::Statement>(store_->connection(), sql::utf8(sqlText)); });
+        translateSqliteErrors([&] { slot = std::make_unique<sql::RawStatement>(store_->connection().getHandle(), sqlText); });
     }
-    SQLite::Statement& st = *slot;
+    sql::RawStatement& st = *slot;
+    sqlite3_stmt* h = st.get();
     // Which of the key (?1) and the rowid (?2) a statement takes is in its text.
     const bool takesKey = !tag_.empty() && (which == Fetch::Next || which == Fetch::Previous || which == Fetch::Seek);
     const bool takesRowid = which == Fetch::Next || which == Fetch::Previous || which == Fetch::GoTo;
     bool found = false;
     translateSqliteErrors([&] {
-        try {
-            if (takesKey)
-                st.bind(1, key.constData(), int(key.size()));
-            if (takesRowid)
-                st.bind(2, static_cast<int64_t>(rowid));
-            found = st.executeStep();
-            if (found) {
-                row_ = sql::readRow(st, *table_);
-                rowid_ = row_.rowid();
-                const int kc = int(table_->fields.size()) + 1;
-                SQLite::Column k = st.getColumn(kc);
-                key_ = QByteArray(static_cast<const char*>(k.getBlob()), k.getBytes());
-            }
-            st.reset();
-            st.clearBindings();
-        } catch (...) {
-            st.reset();
-            throw;
+        sql::ReleaseAfter release{st};
+        if (takesKey)
+            sqlite3_bind_blob(h, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        if (takesRowid)
+            sqlite3_bind_int64(h, 2, rowid);
+        found = st.step();
+        if (found) {
+            row_ = sql::readRow(h, *table_);
+            rowid_ = row_.rowid();
+            const int kc = int(table_->fields.size()) + 1;
+            key_ = QByteArray(static_cast<const char*>(sqlite3_column_blob(h, kc)), sqlite3_column_bytes(h, kc));
         }
     });
     return found;

@@ -46,6 +46,8 @@ struct ReadConnection {
 
     Collator collator;
     std::unique_ptr<SQLite::Database> db;
+    // How many of the temporary tables of passing values (m0, m1, …) the connection has made.
+    int valueTables = 0;
     // Declared after db, so that they are finalized before it closes.
     std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;

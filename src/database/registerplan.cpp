@@ -49,10 +49,13 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (!t.inDictionary(f) || on.onlyExact())
             continue;
         // The values of the field that pass, how many lines hold them, and where they lie.
-        const QString m = QStringLiteral("temp.m%1").arg(slot++);
-        c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
-                                            "lines INTEGER, first INTEGER, last INTEGER, lo BLOB, hi BLOB)")
-                                 .arg(m.mid(5))));
+        const QString m = QStringLiteral("temp.m%1").arg(slot);
+        if (slot++ >= c.valueTables) {
+            c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
+                                                "lines INTEGER, first INTEGER, last INTEGER, lo BLOB, hi BLOB)")
+                                     .arg(m.mid(5))));
+            c.valueTables = slot;
+        }
         c.run(QStringLiteral("DELETE FROM %1").arg(m));
         const Condition::Sql test = on.toSqlOnValues(t, coll, QStringLiteral("value"));
         SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value, lines, first, last, lo, hi FROM main.%2 "
@@ -75,14 +78,19 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         }
         sum.reset();
         QString index;
-        if (t.hasPlainIndex(f)) {
+        if (on.rangedOnIndex(t)) {
+            // A range of the field's own index: tested as it stands, the dictionary told how
+            // many lines it holds and where.
+            index = schema::plainIndexName(t, f);
+        } else if (t.hasPlainIndex(f)) {
             p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(f), m);
             index = schema::plainIndexName(t, f);
+            p.rest = p.rest.without(f);
         } else {
             p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(f)), m);
             index = schema::valueIdIndexName(t, f);
+            p.rest = p.rest.without(f);
         }
-        p.rest = p.rest.without(f);
         if (fields.size() == 1)
             p.exactCount = lines;
         if (lines == 0)

@@ -6,13 +6,17 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 namespace db {
 
 struct RowStream::Reader {
     explicit Reader(std::shared_ptr<ReadPool> pool) : conn(std::move(pool)) {}
     PooledConnection conn;
-    QString first, next; // the statements of the first block and of every one after it
-    std::vector<Condition::Bound> binds;
+    // The statements of the first block and of every one after it, on the engine's own interface
+    // (they read every row of a register).
+    std::unique_ptr<sql::RawStatement> first, next;
+    std::vector<Condition::Bound> binds; // bound in place: kept as long as the statements
 };
 
 RowStream::RowStream(Store& store, std::string_view table, const Condition& where, Order order, int blockRows)
@@ -26,7 +30,12 @@ RowStream::RowStream(Store& store, std::string_view table, const Condition& wher
         ReadConnection& c = *reader_->conn;
         // The plan and the register's last line are read together, as the data stands now.
         c.run(QStringLiteral("BEGIN"));
-        const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_);
+        RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_);
+        // Where no index tells more, every block walks on from where the last one stopped, in the
+        // order's own index (never a sort of everything that is left, block after block).
+        if (plan.hint.isEmpty())
+            plan.hint = order_.field.empty() ? QStringLiteral(" NOT INDEXED")
+                                             : QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order_.field));
         done_ = plan.findsNothing;
         QString bound;
         std::vector<Condition::Bound> binds = plan.binds(t, coll);
@@ -43,8 +52,10 @@ RowStream::RowStream(Store& store, std::string_view table, const Condition& wher
         const QString head = QStringLiteral("SELECT %1%2").arg(sql::columns(t), key.isEmpty() ? QString() : u',' + key)
                              + plan.fromWhere(t, coll) + bound;
         const QString tail = sql::orderBy(t, order_) + QStringLiteral(" LIMIT %1").arg(blockRows_);
-        reader_->first = head + tail;
-        reader_->next = head + (key.isEmpty() ? QStringLiteral(" AND rowid > ?") : QStringLiteral(" AND (%1, rowid) > (?, ?)").arg(key)) + tail;
+        sqlite3* db = c.db->getHandle();
+        reader_->first = std::make_unique<sql::RawStatement>(db, head + tail);
+        reader_->next = std::make_unique<sql::RawStatement>(
+            db, head + (key.isEmpty() ? QStringLiteral(" AND rowid > ?") : QStringLiteral(" AND (%1, rowid) > (?, ?)").arg(key)) + tail);
     });
 }
 
@@ -56,30 +67,26 @@ std::vector<Row> RowStream::next()
     if (done_)
         return out;
     translateSqliteErrors([&] {
-        ReadConnection& c = *reader_->conn;
-        SQLite::Statement& st = c.cached(started_ ? reader_->next : reader_->first);
+        sql::RawStatement& st = started_ ? *reader_->next : *reader_->first;
+        sqlite3_stmt* h = st.get();
+        sql::ReleaseAfter release{st};
         int at = sql::bindAll(st, 1, reader_->binds);
         if (started_) {
             if (!order_.field.empty())
-                st.bind(at++, key_.constData(), int(key_.size()));
-            st.bind(at, static_cast<int64_t>(rowid_));
+                sqlite3_bind_blob(h, at++, key_.constData(), int(key_.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(h, at, rowid_);
         }
         const int keyColumn = int(table_->fields.size()) + 1;
         out.reserve(size_t(blockRows_));
-        try {
-            while (st.executeStep()) {
-                out.push_back(sql::readRow(st, *table_));
-                if (!order_.field.empty()) {
-                    SQLite::Column k = st.getColumn(keyColumn);
-                    key_ = QByteArray(static_cast<const char*>(k.getBlob()), k.getBytes());
-                }
-            }
-        } catch (...) {
-            st.reset();
-            throw;
+        // The sort key of the last row read, where the next block starts.
+        std::string last;
+        while (st.step()) {
+            out.push_back(sql::readRow(h, *table_));
+            if (!order_.field.empty())
+                last.assign(static_cast<const char*>(sqlite3_column_blob(h, keyColumn)), size_t(sqlite3_column_bytes(h, keyColumn)));
         }
-        st.reset();
-        st.clearBindings();
+        if (!out.empty() && !order_.field.empty())
+            key_ = QByteArray(last.data(), qsizetype(last.size()));
     });
     started_ = true;
     if (out.empty() || int(out.size()) < blockRows_)

@@ -540,7 +540,8 @@ void buildFile(const QString& path, Container c, const Row& admin, const Collato
                 names << sql::quoted(f.name);
                 marks << QStringLiteral("?");
             }
-            names << sql::quoted(schema::sortKeyColumn("操作员姓名")) << sql::quoted(schema::sortKeyColumn("操作员编号"));
+            names << sql::quoted(schema::sortKeyColumn(field::operatorName))
+                  << sql::quoted(schema::sortKeyColumn(field::operatorNumber));
             marks << QStringLiteral("ard_sortkey(?2)") << QStringLiteral("ard_sortkey(?1)");
             SQLite::Statement st(conn, sql::utf8(QStringLiteral("INSERT INTO tabpurview (%1) VALUES (%2)")
                                                      .arg(names.join(u','), marks.join(u','))));
@@ -607,10 +608,10 @@ void create(const QString& given, const FirstOperator& admin)
         throw Error(Error::Kind::Other, QStringLiteral("管理员的编号、姓名和密码都不能为空。"));
     // The password's hash first: at its full cost it takes a moment, and nothing is on disk yet.
     Row first(schema::table(tables::purview));
-    first.set("操作员编号", number);
-    first.set("操作员姓名", name);
-    first.set("密码", password::hash(admin.password.trimmed()));
-    first.set("权限级别", QStringLiteral("1"));
+    first.set(field::operatorNumber, number);
+    first.set(field::operatorName, name);
+    first.set(field::password, password::hash(admin.password.trimmed()));
+    first.set(field::level, QStringLiteral("1"));
     for (auto f : schema::rightFields())
         first.set(f, true);
 

@@ -104,6 +104,32 @@ const std::vector<std::string_view>& rightFields();
 
 } // namespace schema
 
+// Field names that many places use, so that a typo is a compile error rather than a run-time one.
+namespace field {
+inline constexpr std::string_view productCode = "产品编号";
+inline constexpr std::string_view partNumber = "零件号";
+inline constexpr std::string_view productName = "产品名称";
+inline constexpr std::string_view model = "车型";
+inline constexpr std::string_view origin = "产地";
+inline constexpr std::string_view location = "货位";
+inline constexpr std::string_view unit = "单位";
+inline constexpr std::string_view stockQuantity = "库存数量";
+inline constexpr std::string_view purchasePrice = "进价";
+inline constexpr std::string_view stockValue = "库存金额";
+inline constexpr std::string_view quantity = "数量";
+inline constexpr std::string_view amount = "金额";
+inline constexpr std::string_view unitPrice = "单价";
+inline constexpr std::string_view wholesalePrice = "批发价";
+inline constexpr std::string_view retailPrice = "零售价";
+inline constexpr std::string_view operatorNumber = "操作员编号";
+inline constexpr std::string_view operatorName = "操作员姓名";
+inline constexpr std::string_view password = "密码";
+inline constexpr std::string_view level = "权限级别";
+inline constexpr std::string_view settlement = "结算方式";
+inline constexpr std::string_view ticketOperator = "操作员";
+inline constexpr std::string_view handler = "经手人";
+} // namespace field
+
 // Table names, so that a typo is a compile error rather than a run-time one.
 namespace tables {
 inline constexpr std::string_view purview = "tabpurview";

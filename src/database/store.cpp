@@ -24,7 +24,7 @@ bool addsStock(Movement m)
 
 std::string_view priceField(Movement m)
 {
-    return m == Movement::StockIn ? std::string_view("进价") : std::string_view("单价");
+    return m == Movement::StockIn ? std::string_view(field::purchasePrice) : std::string_view(field::unitPrice);
 }
 
 namespace {
@@ -498,8 +498,8 @@ int Store::removeWhere(std::string_view table, const Condition& where)
 
 bool Store::applyToStock(Movement m, const Row& line)
 {
-    const QString code = line.text("产品编号");
-    const Condition byCode = Condition::exact("产品编号", code);
+    const QString code = line.text(field::productCode);
+    const Condition byCode = Condition::exact(field::productCode, code);
     const std::string_view price = priceField(m);
     Transaction tx(*this);
     std::vector<Row> stock = rows(tables::kc, byCode);
@@ -507,19 +507,21 @@ bool Store::applyToStock(Movement m, const Row& line)
         if (!addsStock(m))
             return false;
         Row r(schema::table(tables::kc));
-        for (auto f : {"产品编号", "零件号", "产品名称", "车型", "产地", "货位", "单位"})
+        for (auto f : {field::productCode, field::partNumber, field::productName, field::model, field::origin,
+                       field::location, field::unit})
             r.set(f, line.text(f));
-        r.set("库存数量", line.number("数量"));
-        r.set("进价", line.number(price));
-        r.set("库存金额", line.number("金额"));
+        r.set(field::stockQuantity, line.number(field::quantity));
+        r.set(field::purchasePrice, line.number(price));
+        r.set(field::stockValue, line.number(field::amount));
         insert(r);
     } else {
-        const Fixed2 qty = addsStock(m) ? line.number("数量") : -line.number("数量");
+        const Fixed2 qty = addsStock(m) ? line.number(field::quantity) : -line.number(field::quantity);
         assign(stock,
-               {{"产品名称", [&](const Row&) { return Value(line.text("产品名称")); }},
-                {"库存数量", [&](const Row& r) { return Value(r.number("库存数量") + qty); }},
-                {"进价", [&](const Row&) { return Value(line.number(price)); }},
-                {"库存金额", [](const Row& r) { return Value(r.number("库存数量").times(r.number("进价"))); }}});
+               {{field::productName, [&](const Row&) { return Value(line.text(field::productName)); }},
+                {field::stockQuantity, [&](const Row& r) { return Value(r.number(field::stockQuantity) + qty); }},
+                {field::purchasePrice, [&](const Row&) { return Value(line.number(price)); }},
+                {field::stockValue,
+                 [](const Row& r) { return Value(r.number(field::stockQuantity).times(r.number(field::purchasePrice))); }}});
     }
     tx.commit();
     return true;

@@ -190,17 +190,17 @@ std::optional<Fixed2> amountOf(Fixed2 price, Fixed2 quantity)
 LineCheck checkLine(Store& store, const Kind& k, const Row& line)
 {
     LineCheck c;
-    const QString code = line.text("产品编号").trimmed();
+    const QString code = line.text(field::productCode).trimmed();
     if (code.isEmpty()) {
         c.problem = LineCheck::Problem::NoCode;
         return c;
     }
-    c.product = store.findFirst(tables::spinfo, Condition::exact("产品编号", code));
+    c.product = store.findFirst(tables::spinfo, Condition::exact(field::productCode, code));
     if (!c.product) {
         c.problem = LineCheck::Problem::NoProduct;
         return c;
     }
-    const Fixed2 qty = line.number("数量");
+    const Fixed2 qty = line.number(field::quantity);
     if (qty.isZero()) {
         c.problem = LineCheck::Problem::ZeroQuantity;
         return c;
@@ -210,8 +210,8 @@ LineCheck checkLine(Store& store, const Kind& k, const Row& line)
         return c;
     }
     if (k.takesStock()) {
-        const auto stock = store.findFirst(tables::kc, Condition::exact("产品编号", code));
-        c.onHand = stock ? stock->number("库存数量") : Fixed2();
+        const auto stock = store.findFirst(tables::kc, Condition::exact(field::productCode, code));
+        c.onHand = stock ? stock->number(field::stockQuantity) : Fixed2();
         // The line must leave more than 0 to pass unasked.
         c.shortOfStock = !(c.onHand - qty > Fixed2());
     }
@@ -228,9 +228,9 @@ StockRows stockOf(Store& store, const std::vector<Row>& lines)
 {
     StockRows out;
     for (const Row& line : lines) {
-        const QString code = line.text("产品编号");
+        const QString code = line.text(field::productCode);
         if (!out.count(code))
-            out[code] = store.findFirst(tables::kc, Condition::exact("产品编号", code));
+            out[code] = store.findFirst(tables::kc, Condition::exact(field::productCode, code));
     }
     return out;
 }
@@ -243,15 +243,15 @@ std::vector<bool> runQuestions(const std::vector<Row>& lines, const StockRows& s
     std::vector<bool> keep(lines.size(), true);
     std::map<QString, std::optional<Fixed2>> running;
     for (auto& [code, row] : stock)
-        running[code] = row ? std::optional<Fixed2>(row->number("库存数量")) : std::nullopt;
+        running[code] = row ? std::optional<Fixed2>(row->number(field::stockQuantity)) : std::nullopt;
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::optional<Fixed2>& onHand = running[lines[i].text("产品编号")];
+        std::optional<Fixed2>& onHand = running[lines[i].text(field::productCode)];
         if (!onHand) {
             answer(Ask{Ask::What::NoStockRow, int(i), lines[i], Fixed2()});
             keep[i] = false;
             continue;
         }
-        const Fixed2 qty = lines[i].number("数量");
+        const Fixed2 qty = lines[i].number(field::quantity);
         if (*onHand - qty < Fixed2() && !answer(Ask{Ask::What::Overdraw, int(i), lines[i], *onHand})) {
             keep[i] = false;
             continue;

@@ -23,7 +23,7 @@ namespace form {
 namespace {
 
 const QString kTitle = QStringLiteral("系统登录");
-const std::string_view kNameField = "操作员姓名";
+const std::string_view kNameField = db::field::operatorName;
 
 // The password box shows one "*" for each character typed, whatever the desktop's style uses.
 class StarPasswordStyle : public QProxyStyle {
@@ -132,7 +132,7 @@ void Admin::confirmLogin()
             fail(QStringLiteral("操作员错误，请重新输入！"));
             return;
         }
-        if (!db::password::verify(operators.current().text("密码"), typedPassword)) {
+        if (!db::password::verify(operators.current().text(db::field::password), typedPassword)) {
             fail(QStringLiteral("密码错误，请重新输入！"));
             return;
         }
@@ -162,7 +162,7 @@ void Admin::cancelLogin()
 void Admin::load(const db::Row& row)
 {
     app::LoginValues& v = app::login();
-    v.purview = app::levelFromText(row.text("权限级别"));
+    v.purview = app::levelFromText(row.text(db::field::level));
     const auto& fields = db::schema::rightFields();
     for (size_t i = 0; i < fields.size() && i < v.flags.size(); ++i)
         v.flags[i] = row.logical(fields[i]);

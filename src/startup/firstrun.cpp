@@ -41,10 +41,10 @@ FirstRunDialog::FirstRunDialog(QWidget* parent) : QDialog(parent)
 
     number_ = new QLineEdit(this);
     number_->setObjectName(QStringLiteral("number"));
-    number_->setMaxLength(widthOf("操作员编号"));
+    number_->setMaxLength(widthOf(db::field::operatorNumber));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("name"));
-    name_->setMaxLength(widthOf("操作员姓名"));
+    name_->setMaxLength(widthOf(db::field::operatorName));
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("password"));
     password_->setEchoMode(QLineEdit::Password);

@@ -37,75 +37,88 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     }
     const bool keyOrder = !order.field.empty() && order.field == t.orderedBy;
     const QString key = keyOrder ? sql::quoted(schema::sortKeyColumn(t.orderedBy)) : QString();
-    QString bestIndex;
-    qint64 bestLines = -1;
-    const std::vector<std::string_view> fields = where.fields();
-    int slot = 0;
+    const QString dictionary = sql::quoted(schema::dictionaryTable(t));
     auto blob = [](const SQLite::Column& col) { return QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()); };
+
+    // How many lines each dictionary field's terms find, and where those lines lie: one pass
+    // over the field's distinct values.
+    struct Told {
+        std::string_view field;
+        Condition on;
+        Condition::Sql test; // on the dictionary's values
+        qint64 lines = 0;
+    };
+    std::optional<Told> best;
+    const std::vector<std::string_view> fields = where.fields();
     for (std::string_view f : fields) {
-        const Condition on = where.on(f);
-        // An exact text is a lookup of the field's own index; every other test of a dictionary
-        // field is a test of its distinct values.
-        if (!t.inDictionary(f) || on.onlyExact())
+        Told told{f, where.on(f), {}, 0};
+        // An exact text is a lookup of the field's own index where it has one; every other test
+        // of a dictionary field goes by its distinct values.
+        if (!t.inDictionary(f) || (told.on.onlyExact() && t.hasPlainIndex(f)))
             continue;
-        // The values of the field that pass, how many lines hold them, and where they lie.
-        const QString m = QStringLiteral("temp.m%1").arg(slot);
-        if (slot++ >= c.valueTables) {
-            c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT, "
-                                                "lines INTEGER, first INTEGER, last INTEGER, lo BLOB, hi BLOB)")
-                                     .arg(m.mid(5))));
-            c.valueTables = slot;
-        }
-        c.run(QStringLiteral("DELETE FROM %1").arg(m));
-        const Condition::Sql test = on.toSqlOnValues(t, coll, QStringLiteral("value"));
-        SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value, lines, first, last, lo, hi FROM main.%2 "
-                                                          "WHERE field = %3 AND %4")
-                                               .arg(m, sql::quoted(schema::dictionaryTable(t)))
-                                               .arg(t.indexOf(f))
-                                               .arg(test.where));
-        sql::bindAll(fill, 1, test.binds);
-        fill.exec();
-        fill.reset();
-        fill.clearBindings();
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi) FROM %1").arg(m));
+        told.test = told.on.toSqlOnValues(t, coll, QStringLiteral("value"));
+        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi) FROM main.%1 "
+                                                         "WHERE field = %2 AND %3")
+                                              .arg(dictionary)
+                                              .arg(t.indexOf(f))
+                                              .arg(told.test.where));
+        sql::bindAll(sum, 1, told.test.binds);
         sum.executeStep();
-        const qint64 lines = sum.getColumn(0).getInt64();
-        if (lines > 0) {
+        told.lines = sum.getColumn(0).getInt64();
+        if (told.lines > 0) {
             if (keyOrder)
                 narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
             else
                 narrow(p.rowids, qint64(sum.getColumn(1).getInt64()), qint64(sum.getColumn(2).getInt64()));
         }
         sum.reset();
-        QString index;
-        if (on.rangedOnIndex(t)) {
-            // A range of the field's own index: tested as it stands, the dictionary told how
-            // many lines it holds and where.
-            index = schema::plainIndexName(t, f);
-        } else if (t.hasPlainIndex(f)) {
-            p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(f), m);
-            index = schema::plainIndexName(t, f);
-            p.rest = p.rest.without(f);
-        } else {
-            p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(f)), m);
-            index = schema::valueIdIndexName(t, f);
-            p.rest = p.rest.without(f);
-        }
+        sum.clearBindings();
         if (fields.size() == 1)
-            p.exactCount = lines;
-        if (lines == 0)
+            p.exactCount = told.lines;
+        if (told.lines == 0)
             p.findsNothing = true;
-        if (bestLines < 0 || lines < bestLines) {
-            bestLines = lines;
-            bestIndex = index;
-        }
+        if (!best || told.lines < best->lines)
+            best = std::move(told);
     }
+
     QString stretch;
-    if (bestLines >= 0 && bestLines <= kFewLines) {
-        p.hint = QStringLiteral(" INDEXED BY ") + sql::quoted(bestIndex);
+    if (best && best->lines <= kFewLines) {
+        // Few lines: found through the index of the most telling field and sorted. A range of
+        // the field's own index is tested as it stands; any other test of it becomes the lines'
+        // membership in the values that pass, which drives that field's index.
+        const std::string_view f = best->field;
+        QString index;
+        if (best->on.rangedOnIndex(t)) {
+            index = schema::plainIndexName(t, f);
+        } else {
+            if (c.valueTables == 0) {
+                c.db->exec("CREATE TEMP TABLE IF NOT EXISTS m0 (id INTEGER PRIMARY KEY, value TEXT)");
+                c.valueTables = 1;
+            }
+            c.run(QStringLiteral("DELETE FROM temp.m0"));
+            SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO temp.m0 SELECT id, value FROM main.%1 WHERE field = %2 AND %3")
+                                                   .arg(dictionary)
+                                                   .arg(t.indexOf(f))
+                                                   .arg(best->test.where));
+            sql::bindAll(fill, 1, best->test.binds);
+            fill.exec();
+            fill.reset();
+            fill.clearBindings();
+            if (t.hasPlainIndex(f)) {
+                p.memberships << QStringLiteral("%1 IN (SELECT value FROM temp.m0)").arg(sql::quoted(f));
+                index = schema::plainIndexName(t, f);
+            } else {
+                p.memberships << QStringLiteral("%1 IN (SELECT id FROM temp.m0)").arg(sql::quoted(schema::valueIdColumn(f)));
+                index = schema::valueIdIndexName(t, f);
+            }
+            p.rest = p.rest.without(f);
+        }
+        p.hint = QStringLiteral(" INDEXED BY ") + sql::quoted(index);
         p.keys.reset();
         p.rowids.reset();
-    } else if (bestLines > kFewLines) {
+    } else if (best) {
+        // Many lines: a walk in the set's order over the stretch they lie in, each line tested
+        // by the terms as they stand (the ordered rules remember each prefix they have seen).
         p.hint = keyOrder ? QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field))
                           : order.field.empty() ? QStringLiteral(" NOT INDEXED") : QString();
         if (p.keys && keyOrder)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ FPurview::FPurview(db::Store& store, QWidget* mainWindow)
     names_->bind(store, db::tables::purview, kNameField, kNameField, false);
     names_->setStepping(false);
     names_->setMinimumWidth(180);
+    names_->installEventFilter(this);
     level_ = new QLineEdit(this);
     level_->setObjectName(QStringLiteral("levelBox"));
     level_->setMaxLength(db::schema::table(db::tables::purview).field(kLevelField).width);
@@ -115,6 +117,18 @@ FPurview::FPurview(db::Store& store, QWidget* mainWindow)
     revert_->setEnabled(false);
     centre();
     names_->setFocus(Qt::OtherFocusReason);
+}
+
+bool FPurview::eventFilter(QObject* watched, QEvent* e)
+{
+    // The list only chooses, with the arrow keys or the mouse: a letter typed picks nothing (a
+    // blank opens it).
+    if (watched == names_ && e->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(e)->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace())
+            return true;
+    }
+    return Screen::eventFilter(watched, e);
 }
 
 void FPurview::setFlagsEnabled(bool on)

@@ -35,6 +35,9 @@ public:
     QPushButton* revertButton() const { return revert_; }
     bool flagsEnabled() const { return flagsEnabled_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void choose(const db::Row& row);
     void levelEdited(const QString& text);

@@ -65,7 +65,6 @@ CopyScreen::CopyScreen(db::Store& store, QWidget* mainWindow, CopyProfile profil
     connect(&timer_, &QTimer::timeout, this, &CopyScreen::tick);
     connect(start_, &QPushButton::clicked, this, &CopyScreen::startCopy);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
-    connect(path_, &QLineEdit::returnPressed, this, &CopyScreen::startCopy);
 
     centre();
     path_->setFocus(Qt::OtherFocusReason);

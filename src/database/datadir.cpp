@@ -337,6 +337,8 @@ std::unique_ptr<SQLite::Database> openWithLog(const QString& path)
     return conn;
 }
 
+} // namespace
+
 void checkFile(const QString& path, Container c)
 {
     const QString file = native(path);
@@ -398,6 +400,13 @@ void checkFile(const QString& path, Container c)
         throw Error(Error::Kind::Io, QStringLiteral("数据文件 %1 无法读取。").arg(file), detail);
     }
 }
+
+std::unique_ptr<SQLite::Database> openChecked(const QString& path)
+{
+    return QFileInfo::exists(path + QStringLiteral("-wal")) ? openWithLog(path) : openAlone(path);
+}
+
+namespace {
 
 // ---- building a fresh data directory ----
 

@@ -1,7 +1,11 @@
 #pragma once
 // Creating a fresh data directory and checking an existing one against the schema.
 
+#include "database/schema.h"
+
 #include <QString>
+
+#include <memory>
 
 namespace SQLite {
 class Database;
@@ -21,6 +25,12 @@ bool exists(const QString& dir);
 // and pass the engine's check with it. Throws Error naming the file and what is missing, wrong
 // or foreign; writes nothing.
 void check(const QString& dir);
+// One file as check() checks each: `path` must be a whole file of the kind `c` (the restore checks
+// the files it would bring in with this, where they stand and again as copied).
+void checkFile(const QString& path, Container c);
+// A file that checkFile() passed, read-only as it read it: with the log beside it when there is
+// one, and without writing a byte or making a file beside it.
+std::unique_ptr<SQLite::Database> openChecked(const QString& path);
 // All or nothing: builds both files in a folder beside dir and renames it into place, owner-only.
 // Clears what an interrupted creation left first. Throws Error Exists when a data directory is
 // there already, DiskFull when the disk is full (leaving nothing behind).

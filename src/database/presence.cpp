@@ -76,4 +76,15 @@ bool Presence::gone(const QString& name)
     return true;
 }
 
+bool Presence::othersRunning()
+{
+    const QStringList locks = QDir(QDir(dir_).filePath(kFolder)).entryList({QStringLiteral("*.lock")}, QDir::Files);
+    for (const QString& file : locks) {
+        const QString token = file.chopped(5);
+        if (token != token_ && !gone(token + QStringLiteral(":0")))
+            return true;
+    }
+    return false;
+}
+
 } // namespace db

@@ -34,6 +34,9 @@ public:
     // one) belongs to nobody and counts as gone.
     bool gone(const QString& name);
 
+    // Whether another running copy of the program has the data directory open.
+    bool othersRunning();
+
 private:
     QString lockPath(const QString& token) const;
 

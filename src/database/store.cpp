@@ -559,6 +559,39 @@ void Store::checkpoint()
     sqlite3_busy_timeout(conn_->getHandle(), lockWaitMs_);
 }
 
+void Store::withFilesClosed(const std::function<void()>& replace)
+{
+    if (inTransaction())
+        throw std::logic_error("files closed inside a transaction");
+    // The store's own statements go; anything else still prepared on the connection, or a result
+    // set still holding the pool of readers, belongs to a screen that reads the files.
+    largest_.clear();
+    updates_.clear();
+    queries_.clear();
+    statements_.clear();
+    if (sqlite3_next_stmt(conn_->getHandle(), nullptr) != nullptr || readers_.use_count() > 1)
+        throw Error(Error::Kind::Busy, QStringLiteral("还有窗口在使用数据，数据文件不能替换。请关闭其他窗口后再试，数据没有改动。"));
+    // Readers first: only the writer, closing last, copies the log into the file and removes it.
+    readers_->close();
+    checkpoint();
+    conn_.reset();
+    auto reopen = [this] {
+        conn_ = sql::open(dir_, false, collator_.get());
+        datadir::refreshSortKeys(*conn_);
+        sqlite3_busy_timeout(conn_->getHandle(), lockWaitMs_);
+        readers_ = std::make_shared<ReadPool>(dir_);
+        // Views that compare change stamps read again.
+        ++ownWrites_;
+    };
+    try {
+        replace();
+    } catch (...) {
+        guarded(reopen);
+        throw;
+    }
+    guarded(reopen);
+}
+
 // ---- Transaction ----
 
 namespace {

@@ -132,6 +132,14 @@ public:
     // Copies committed changes into the database files; cheap when there is nothing to copy.
     void checkpoint();
 
+    // For replacing the data directory's files (a restore): closes every connection of the store,
+    // runs `replace` and opens them again, on the files then in place. The last connection to
+    // close copies the log into its file and removes it and its index, so that no log of the old
+    // files is left beside the new ones. Throws Error Busy, with nothing closed, while a cursor, a
+    // table window or a result set still reads the files (a screen is still open). Whatever
+    // `replace` throws is thrown on, after the files are opened again.
+    void withFilesClosed(const std::function<void()>& replace);
+
     // For the store's own classes.
     SQLite::Database& connection() { return *conn_; }
     const std::shared_ptr<ReadPool>& readers() const { return readers_; }

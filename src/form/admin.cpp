@@ -5,6 +5,7 @@
 #include "database/password.h"
 #include "database/schema.h"
 #include "widgets/msgbox.h"
+#include "widgets/passwordedit.h"
 #include "widgets/picture.h"
 #include "widgets/tablecombo.h"
 #include "session/session.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,18 +24,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("系统登录");
 const std::string_view kNameField = db::field::operatorName;
-
-// The password box shows one "*" for each character typed, whatever the desktop's style uses.
-class StarPasswordStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
 
 } // namespace
 
@@ -52,12 +40,8 @@ Admin::Admin(db::Store& store, QWidget* mainWindow)
     nameLabel->setBuddy(name_);
 
     auto* passwordLabel = new QLabel(QStringLiteral("密  码："), this);
-    password_ = new QLineEdit(this);
+    password_ = new widgets::PasswordEdit(this);
     password_->setObjectName(QStringLiteral("password"));
-    auto* stars = new StarPasswordStyle(style()->name());
-    stars->setParent(password_);
-    password_->setStyle(stars);
-    password_->setEchoMode(QLineEdit::Password);
     passwordLabel->setBuddy(password_);
 
     confirm_ = new QPushButton(QStringLiteral("确 定"), this);

@@ -5,9 +5,13 @@
 #include "form/chukudj.h"
 #include "form/chukuth.h"
 #include "form/companyinfo.h"
+#include "form/databasebackup.h"
+#include "form/databasebak.h"
+#include "form/fpurview.h"
 #include "form/gysmanage.h"
 #include "form/help.h"
 #include "form/khmanage.h"
+#include "form/modifypassword.h"
 #include "form/rukudj.h"
 #include "form/rukuth.h"
 #include "form/spmanage.h"
@@ -39,6 +43,10 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukudj::kFormName), form::chukudj::create);
     addScreen(QString::fromLatin1(form::chukuth::kFormName), form::chukuth::create);
     addScreen(QString::fromLatin1(form::rukuth::kFormName), form::rukuth::create);
+    addScreen(form::ModifyPassword::kFormName, [](db::Store& s, QWidget* w) { return new form::ModifyPassword(s, w); });
+    addScreen(form::FPurview::kFormName, [](db::Store& s, QWidget* w) { return new form::FPurview(s, w); });
+    addScreen(form::DatabaseBak::kFormName, [](db::Store& s, QWidget* w) { return new form::DatabaseBak(s, w); });
+    addScreen(form::DatabaseBackup::kFormName, [](db::Store& s, QWidget* w) { return new form::DatabaseBackup(s, w); });
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

@@ -21,11 +21,12 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(db::Store& store);
+    ~MainWindow() override;
 
     db::Store& store() const { return store_; }
 
     // Opens a new instance of the screen with this form name, beside those already open;
-    // nullptr for a screen that is not built.
+    // nullptr for a screen that is not built, and while a restore replaces the data files.
     QWidget* openScreen(const QString& formName);
 
     // Ends the program: every request to end comes here.
@@ -35,8 +36,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Around a restore: every other screen closed first, none opened until it ends.
+    void installRestoreHooks();
+
     db::Store& store_;
     QTimer idleCheckpoint_;
+    bool restoring_ = false;
 };
 
 } // namespace app

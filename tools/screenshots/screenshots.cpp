@@ -6,8 +6,12 @@
 
 #include "database/password.h"
 #include "database/store.h"
+#include "database/backup.h"
 #include "form/admin.h"
+#include "form/copyscreen.h"
+#include "form/fpurview.h"
 #include "form/help.h"
+#include "form/modifypassword.h"
 #include "widgets/msgbox.h"
 #include "menu/screens.h"
 #include "widgets/tablecombo.h"
@@ -21,6 +25,7 @@
 #include "startup/splash.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -28,7 +33,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -206,6 +214,97 @@ int main(int argc, char** argv)
         save(over(mw, about), "16-main-window-with-about.png");
         about->close();
     }
+
+    // ---- administration ----
+    v.purview = 1;
+    v.flags.fill(true);
+    app::announceLogin();
+    save(withMenuOpen(mw, QStringLiteral("system")), "17-menu-system-administrator.png");
+    // Screens answer their questions Yes while they are drawn; no box is shown.
+    msgbox::setHook([](const msgbox::Shown&) { return true; });
+    store->insertNamed(db::tables::purview, {{"操作员编号", QStringLiteral("0004")},
+                                             {"操作员姓名", QStringLiteral("赵强")},
+                                             {"密码", db::password::hash(QStringLiteral("demo"))},
+                                             {"权限级别", QStringLiteral("4")},
+                                             {"库存查询", true},
+                                             {"出库查询", true},
+                                             {"入库查询", true},
+                                             {"商品信息", true}});
+    {
+        auto* s = qobject_cast<form::ModifyPassword*>(menu::openScreen(QStringLiteral("modifypassword"), *store, &mw));
+        s->nameBox()->setValue(QStringLiteral("张明"));
+        s->passwordBox()->setText(QStringLiteral("secret"));
+        save(shot(s), "18-operators.png");
+        s->confirmButton()->click();
+        s->newPasswordBox()->setText(QStringLiteral("newpass"));
+        s->confirmBox()->setText(QStringLiteral("newpa"));
+        save(shot(s), "19-operators-confirmed.png");
+        s->usersButton()->click();
+        form::UserEditor* e = s->editor();
+        e->nextButton()->click();
+        save(shot(e), "20-user-editor.png");
+        e->addButton()->click();
+        e->numberBox()->setText(QStringLiteral("0005"));
+        e->levelBox()->setText(QStringLiteral("3"));
+        e->nameBox()->setText(QStringLiteral("陈刚"));
+        e->passwordBox()->setText(QStringLiteral("chen"));
+        save(shot(e), "21-user-editor-adding.png");
+        e->cancelButton()->click();
+        save(over(mw, s), "22-main-window-with-operators.png");
+        e->exitButton()->click();
+        s->close();
+    }
+    {
+        auto* s = qobject_cast<form::FPurview*>(menu::openScreen(QStringLiteral("fpurview"), *store, &mw));
+        save(shot(s), "23-rights-opening.png");
+        s->nameList()->setCurrentIndex(s->nameList()->findText(QStringLiteral("赵强")));
+        emit s->nameList()->activated(s->nameList()->currentIndex());
+        s->flagBoxes()[13]->click();
+        s->flagBoxes()[15]->click();
+        save(shot(s), "24-rights-custom-operator.png");
+        s->close();
+    }
+    {
+        QDir().mkpath(QDir::current().absoluteFilePath(QStringLiteral("bak")));
+        auto* s = qobject_cast<form::CopyScreen*>(menu::openScreen(QStringLiteral("databasebak"), *store, &mw));
+        save(shot(s), "25-backup.png");
+        s->startButton()->click();
+        for (int i = 0; i < 250 && s->progressBar()->value() < 37; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        save(shot(s), "26-backup-running.png");
+        s->close();
+        auto box = msgbox::build(nullptr, msgbox::Kind::Warning, QStringLiteral("操作成功"),
+                                 QStringLiteral("数据备份成功！\n\n备份数据路径为：\n") + form::CopyScreen::defaultPath());
+        box->show();
+        save(shot(box.get()), "27-backup-done.png");
+    }
+    {
+        auto* s = qobject_cast<form::CopyScreen*>(menu::openScreen(QStringLiteral("databasebackup"), *store, &mw));
+        save(shot(s), "28-restore.png");
+        save(over(mw, s), "29-main-window-with-restore.png");
+        s->close();
+        // A restore refused: the file named, nothing changed.
+        QFile damaged(QDir::current().absoluteFilePath(QStringLiteral("bak/partsdb.db")));
+        damaged.open(QIODevice::ReadWrite);
+        damaged.resize(damaged.size() / 3);
+        damaged.close();
+        QString text;
+        try {
+            db::RestoreJob job(*store, QDir::current().absoluteFilePath(QStringLiteral("bak")));
+            while (!job.finished())
+                QThread::msleep(1);
+            if (auto f = job.failure())
+                text = f->message();
+        } catch (const db::Error& e) {
+            text = e.message();
+        }
+        auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("数据恢复 "), text);
+        box->show();
+        save(shot(box.get()), "30-restore-refused.png");
+    }
+    msgbox::clearHook();
 
     {
         auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("系统启动"),

@@ -183,9 +183,10 @@ TEST_F(Copies, ALogThatBelongsToTheBackedUpFileIsTakenWithIt)
     addCustomer(other.store(), "KH00007", "另一个");
     other.store().checkpoint();
     addCustomer(other.store(), "KH00008", "只在日志中");
-    for (const QString& f : QDir(other.dir()).entryList(QDir::Files))
+    for (const QString& f : QDir(other.dir()).entryList(QDir::Files)) {
         if (!f.endsWith("-shm"))
             ASSERT_TRUE(QFile::copy(QDir(other.dir()).filePath(f), QDir(folder).filePath(f)));
+    }
     ASSERT_TRUE(QFile::exists(partsIn(folder) + "-wal"));
     ASSERT_FALSE(restore(data.store(), folder));
     EXPECT_EQ(data.store().count(db::tables::kh), 2);

@@ -285,8 +285,9 @@ TEST_F(RestoreScreen, OtherScreensAreClosedFirstAndNoneOpensMeanwhile)
     EXPECT_TRUE(goods.isNull());
     EXPECT_TRUE(customers.isNull());
     EXPECT_TRUE(s->copying() || s->timer().isActive());
-    if (s->copying())
+    if (s->copying()) {
         EXPECT_EQ(main->openScreen("spmanage"), nullptr);
+    }
     for (int i = 0; i < 20000 && (s->copying() || s->timer().isActive()); ++i)
         QTest::qWait(1);
     EXPECT_EQ(boxes.last(), W("操作成功", "数据恢复成功！"));

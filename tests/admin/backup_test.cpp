@@ -184,8 +184,9 @@ TEST_F(Copies, ALogThatBelongsToTheBackedUpFileIsTakenWithIt)
     other.store().checkpoint();
     addCustomer(other.store(), "KH00008", "只在日志中");
     for (const QString& f : QDir(other.dir()).entryList(QDir::Files)) {
-        if (!f.endsWith("-shm"))
+        if (!f.endsWith("-shm")) {
             ASSERT_TRUE(QFile::copy(QDir(other.dir()).filePath(f), QDir(folder).filePath(f)));
+        }
     }
     ASSERT_TRUE(QFile::exists(partsIn(folder) + "-wal"));
     ASSERT_FALSE(restore(data.store(), folder));

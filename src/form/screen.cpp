@@ -52,8 +52,11 @@ void Screen::centre()
     if (area.isEmpty())
         return;
     // The frame the desktop draws around the window (caption bar and border): known once the
-    // window has been on show, otherwise the style's caption bar height is taken for it.
+    // window has been on show; before, the main window's frame stands for it, or else the
+    // style's caption bar.
     QSize frame = frameGeometry().size() - size();
+    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr; frame.height() <= 0 && main && main->isVisible())
+        frame = main->frameGeometry().size() - main->size();
     if (frame.height() <= 0) {
         const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
         frame = QSize(2 * border, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 2 * border);

@@ -78,7 +78,7 @@ QString left(const QString& s, int width);
 // What a text field stores: cut to its width, without trailing blanks.
 QString forStorage(const QString& s, int width);
 // The text without the blanks (U+0020) that fill it out at its end; other spaces stay. The one
-// rule of every comparison that disregards trailing blanks, for texts and for UTF-8 bytes alike.
+// rule wherever trailing blanks are dropped or disregarded, for texts and UTF-8 bytes alike.
 inline QString rtrimBlanks(QString s)
 {
     qsizetype end = s.size();

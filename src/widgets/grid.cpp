@@ -50,13 +50,17 @@ Grid::Grid(QWidget* parent) : QTableView(parent), model_(new LazyTableModel(this
 
 void Grid::watch(LazyTableModel* rows, bool on)
 {
+    // New rows, rows gone or read again: the columns are fitted again to the rows in view.
     if (on) {
         connect(rows, &QAbstractItemModel::modelReset, this, &Grid::scheduleFit);
         connect(rows, &QAbstractItemModel::rowsInserted, this, &Grid::scheduleFit);
         connect(rows, &QAbstractItemModel::rowsRemoved, this, &Grid::scheduleFit);
         connect(rows, &QAbstractItemModel::dataChanged, this, &Grid::scheduleFit);
     } else {
-        disconnect(rows, nullptr, this, nullptr);
+        disconnect(rows, &QAbstractItemModel::modelReset, this, &Grid::scheduleFit);
+        disconnect(rows, &QAbstractItemModel::rowsInserted, this, &Grid::scheduleFit);
+        disconnect(rows, &QAbstractItemModel::rowsRemoved, this, &Grid::scheduleFit);
+        disconnect(rows, &QAbstractItemModel::dataChanged, this, &Grid::scheduleFit);
     }
 }
 

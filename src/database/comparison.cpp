@@ -1,6 +1,7 @@
 #include "database/comparison.h"
 
 #include "database/collation.h"
+#include "database/value.h"
 
 #include <sqlite3.h>
 
@@ -47,13 +48,6 @@ inline size_t charCount(std::string_view s)
     size_t k = 0;
     prefixBytes(s, s.size(), &k);
     return k;
-}
-
-inline std::string_view rtrimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
 }
 
 // The first n characters of the value filled out with blanks to `width` characters.
@@ -155,7 +149,7 @@ bool likePieces(std::string_view v, const std::vector<Piece>& pieces)
 
 bool exact(std::string_view v, std::string_view t)
 {
-    return rtrimBlanks(v) == rtrimBlanks(t);
+    return text::rtrimBlanks(v) == text::rtrimBlanks(t);
 }
 
 bool plainEqual(std::string_view v, int width, std::string_view t)

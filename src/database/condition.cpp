@@ -22,15 +22,6 @@ QString q(std::string_view name)
     return q(QString::fromUtf8(name.data(), qsizetype(name.size())));
 }
 
-QString rtrimBlanks(QString s)
-{
-    int end = s.size();
-    while (end > 0 && s[end - 1] == u' ')
-        --end;
-    s.truncate(end);
-    return s;
-}
-
 } // namespace
 
 #define ARD_TERM(RULE)                                                                                  \
@@ -195,7 +186,7 @@ Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, b
         const QByteArray text = t.rule == Rule::Exact ? QByteArray() : t.text.toUtf8();
         switch (t.rule) {
         case Rule::Exact: {
-            const QString trimmed = rtrimBlanks(t.text);
+            const QString trimmed = text::rtrimBlanks(t.text);
             if (form == 1) {
                 // Equal texts have equal sort keys: the keyed index finds the candidates.
                 if (withText)

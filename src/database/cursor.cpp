@@ -165,9 +165,7 @@ bool Cursor::seek(const QString& key)
 {
     if (tag_.empty())
         throw std::logic_error("seek needs a tag order");
-    QString k = key;
-    while (k.endsWith(u' '))
-        k.chop(1);
+    const QString k = text::rtrimBlanks(key);
     land(fetch(Fetch::Seek, store_->collator().sortKey(k)), State::AfterLast);
     return onRow() && row_.text(tag_) == k;
 }

@@ -263,6 +263,27 @@ std::vector<bool> runQuestions(const std::vector<Row>& lines, const StockRows& s
 
 } // namespace
 
+Totals totalsOf(const std::vector<Row>& lines)
+{
+    Totals t;
+    t.lines = qint64(lines.size());
+    // Each sum stops at the first line it cannot hold.
+    auto add = [](std::optional<Fixed2>& sum, Fixed2 n) {
+        if (!sum)
+            return;
+        try {
+            sum = *sum + n;
+        } catch (const Error&) {
+            sum.reset();
+        }
+    };
+    for (const Row& line : lines) {
+        add(t.quantity, line.number("数量"));
+        add(t.amount, line.number("金额"));
+    }
+    return t;
+}
+
 Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
 {
     Outcome out;
@@ -367,6 +388,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
     store.removeWhere(k.stagingTable, owner.lines());
     tx.commit();
     out.written = int(written.size());
+    out.saved = totalsOf(written);
     out.status = Outcome::Status::Saved;
     return out;
 }

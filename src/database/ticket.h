@@ -103,6 +103,15 @@ qint64 stagedCount(Store& store, const Kind& k, const Owner& owner);
 // Removes the owner's staged lines (取消); other screens' lines stay.
 int cancel(Store& store, const Kind& k, const Owner& owner);
 
+// What lines of a ticket come to: how many there are, their quantities and their amounts added
+// up. A sum that goes past what a number can hold is nullopt; the others are still given.
+struct Totals {
+    qint64 lines = 0;
+    std::optional<Fixed2> quantity = Fixed2();
+    std::optional<Fixed2> amount = Fixed2();
+};
+Totals totalsOf(const std::vector<Row>& lines);
+
 // ---- the checks of a line at entry ----
 
 // The largest amount a line may carry: what the "999999.99" of the amount box and the registers
@@ -164,6 +173,8 @@ struct Outcome {
         QString to;
     };
     std::vector<Renumbered> renumbered;
+    // What the lines written to the register come to.
+    Totals saved;
 };
 
 // Saves the owner's staged ticket(s) of a register, and only those: asks, then writes in one

@@ -144,12 +144,7 @@ QString left(const QString& s, int width)
 
 QString forStorage(const QString& s, int width)
 {
-    QString cut = left(s, width);
-    int end = cut.size();
-    while (end > 0 && cut[end - 1] == u' ')
-        --end;
-    cut.truncate(end);
-    return cut;
+    return rtrimBlanks(left(s, width));
 }
 
 } // namespace text

@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <variant>
 
 namespace db {
@@ -76,6 +77,22 @@ int length(const QString& s);
 QString left(const QString& s, int width);
 // What a text field stores: cut to its width, without trailing blanks.
 QString forStorage(const QString& s, int width);
+// The text without the blanks (U+0020) that fill it out at its end; other spaces stay. The one
+// rule wherever trailing blanks are dropped or disregarded, for texts and UTF-8 bytes alike.
+inline QString rtrimBlanks(QString s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s[end - 1] == u' ')
+        --end;
+    s.truncate(end);
+    return s;
+}
+inline std::string_view rtrimBlanks(std::string_view utf8)
+{
+    while (!utf8.empty() && utf8.back() == ' ')
+        utf8.remove_suffix(1);
+    return utf8;
+}
 } // namespace text
 
 namespace date {

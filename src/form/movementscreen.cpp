@@ -44,6 +44,16 @@ QString renumberedText(const QString& from, const QString& to)
     return QStringLiteral("票号 %1 已被另一张票使用，本票已改用票号 %2 保存。").arg(from, to);
 }
 
+// "本票共 3 行，数量合计 12.00，金额合计 345.60".
+QString totalsText(const QString& lead, const db::ticket::Totals& t)
+{
+    auto sum = [](const QString& what, const std::optional<db::Fixed2>& n) {
+        return n ? what + u' ' + app::Settings::instance().formatNumber(*n) : what + QStringLiteral("超出范围");
+    };
+    return QStringLiteral("%1 %2 行，%3，%4").arg(lead).arg(t.lines).arg(sum(QStringLiteral("数量合计"), t.quantity),
+                                                                   sum(QStringLiteral("金额合计"), t.amount));
+}
+
 QLineEdit* textBox(QWidget* parent, const char* name, int chars)
 {
     auto* e = new QLineEdit(parent);
@@ -103,6 +113,7 @@ MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const Move
 
     setIdle();
     showRegister();
+    centre();
 }
 
 QLabel* MovementScreen::label(const QString& text, QWidget* buddy)
@@ -211,6 +222,13 @@ void MovementScreen::build()
     registerRows_ = new widgets::LazyTableModel(grid_);
     stagingRows_ = new widgets::LazyTableModel(grid_);
     grid_->setMinimumHeight(240);
+    // Quantity, price and amount are what a line is checked by: kept in view.
+    grid_->keepInView("金额");
+
+    // Under the grid, what the ticket's lines come to.
+    totals_ = new QLabel(this);
+    totals_->setObjectName(QStringLiteral("ticketTotals"));
+    totals_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* group = new QFrame(this);
     group->setObjectName(QStringLiteral("Commandgroup1"));
@@ -231,12 +249,17 @@ void MovementScreen::build()
     ccancel_ = button("ccancel", QStringLiteral("取消"));
     cexit_ = button("cexit", QStringLiteral("退出"));
 
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(10);
+    foot->addWidget(totals_, 1);
+    foot->addWidget(group);
+
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(12, 12, 12, 12);
     page->setSpacing(10);
     page->addWidget(header);
     page->addWidget(grid_, 1);
-    page->addWidget(group);
+    page->addLayout(foot);
 
     // Tab order: the ticket, then the product, the prices, the quantity and the amount.
     QList<QWidget*> order{partner_, operator_, handler_, settlement_, code_, part_, price_};
@@ -258,7 +281,12 @@ void MovementScreen::build()
     // The boxes the lookup fills, and the ticket number and date, are never typed into.
     for (QLineEdit* e : {number_, date_, name_, model_, origin_, unit_, location_})
         e->setEnabled(false);
-    resize(1040, 680);
+}
+
+QSize MovementScreen::sizeHint() const
+{
+    // Room for the ticket's header, about fifteen lines and the buttons.
+    return Screen::sizeHint().expandedTo(QSize(1040, 680));
 }
 
 bool MovementScreen::eventFilter(QObject* watched, QEvent* event)
@@ -331,12 +359,19 @@ void MovementScreen::setIdle()
 void MovementScreen::showRegister()
 {
     showRows(registerRows_, kind_.registerTable, {});
+    totals_->clear();
 }
 
 void MovementScreen::showStaging()
 {
     // This screen's own lines only: another screen's ticket is its own business.
     showRows(stagingRows_, kind_.stagingTable, owner_.lines());
+    try {
+        totals_->setText(totalsText(QStringLiteral("本票共"), db::ticket::totalsOf(db::ticket::staged(store(), kind_, owner_))));
+    } catch (const db::Error&) {
+        // The lines cannot be read just now: no totals rather than stale ones.
+        totals_->clear();
+    }
 }
 
 void MovementScreen::showRows(widgets::LazyTableModel* rows, std::string_view table, const db::Condition& where)
@@ -643,6 +678,8 @@ void MovementScreen::save()
     msgbox::warning(this, QStringLiteral("操作成功！"), QStringLiteral("数据保存完毕！"));
     showRegister();
     setIdle();
+    // Between tickets the line tells what the ticket just saved came to.
+    totals_->setText(totalsText(QStringLiteral("已保存：共"), out.saved));
 }
 
 // ---- 取消 ----

@@ -93,6 +93,9 @@ public:
     const db::ticket::Owner& owner() const { return owner_; }
     bool ticketOpen() const { return open_; }
 
+    // The opening size.
+    QSize sizeHint() const override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -150,6 +153,8 @@ private:
     widgets::TableComboBox* partner_ = nullptr;    // Combo4
     widgets::TableComboBox* operator_ = nullptr;   // Combo5
     widgets::TableComboBox* handler_ = nullptr;    // Combo6
+    // Under the grid: the number of lines, total quantity and total amount of the ticket shown.
+    QLabel* totals_ = nullptr;
     QPushButton* cadd_ = nullptr;
     QPushButton* csave_ = nullptr;
     QPushButton* ccancel_ = nullptr;

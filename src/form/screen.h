@@ -23,7 +23,11 @@ public:
 
     db::Store& store() const { return store_; }
 
-    // Places the window in the middle of the main window's screen.
+    // Opens the window at its own size in the middle of the main window's ground: the part of
+    // the main window below its menu bar, on the desktop's working area (the working area
+    // itself without a main window on show). The window never covers the menu bar: where the
+    // ground is smaller than the window, the window is made smaller, down to its minimum size,
+    // and its top edge stays on the ground.
     void centre();
 
     // The form name the screen was opened under ("chukudj"); empty for a screen made directly.
@@ -39,6 +43,9 @@ protected:
     virtual void helpKey();
 
 private:
+    // Where centre() places the window: the main window's ground, in desktop coordinates.
+    QRect ground() const;
+
     db::Store& store_;
     QString formName_;
 };

@@ -13,8 +13,8 @@ namespace app {
 
 QString mainCaption()
 {
-    // The two stand side by side, a blank apart so that the address reads as one.
-    return kProductTitle + u' ' + kPublisherAddress;
+    // The product title directly followed by the publisher's address, nothing between them.
+    return kProductTitle + kPublisherAddress;
 }
 
 MainWindow::MainWindow(db::Store& store) : store_(store)

@@ -129,6 +129,68 @@ TEST_F(Start, ShowsTheMainWindowMaximisedWithCaptionMenuAndDesktopBehindTheSplas
     EXPECT_EQ(logins(), 0);
 }
 
+TEST_F(Start, TheCaptionIsTheProductTitleFollowedDirectlyByTheAddress)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(mw()->windowTitle(), QStringLiteral("Ardenvowww.ardenvo.example"));
+}
+
+// Every screen opens in the middle of the main window below its menu bar, never over the bar.
+// On this desktop, 800 pixels wide, a movement screen is made narrower to fit there; one whose
+// least width is wider than that keeps its left edge on the ground.
+TEST_F(Start, ScreensOpenOverTheMiddleOfTheMainWindowBelowItsMenuBar)
+{
+    ASSERT_TRUE(start());
+    QApplication::processEvents();
+    const QMenuBar* bar = mw()->menuBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int below = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    const QRect main(mw()->mapToGlobal(QPoint(0, 0)), mw()->size());
+    const QRect ground(QPoint(main.left(), below), main.bottomRight());
+    struct Case {
+        const char* form;
+        bool madeSmaller; // its own size does not fit the ground
+    } cases[] = {{"rukudj", true}, {"chukudj", true}, {"chukuth", true}, {"rukuth", true},
+                 {"spmanage", false}, {"ygmanage", false}, {"设置本单位信息", false}, {"about", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        QWidget* w = mw()->openScreen(QString::fromUtf8(c.form));
+        ASSERT_TRUE(w);
+        QApplication::processEvents();
+        const QRect f = w->frameGeometry();
+        const QSize frame = f.size() - w->size();
+        EXPECT_GE(f.top(), below);
+        EXPECT_EQ(w->width() < w->sizeHint().width(), c.madeSmaller);
+        if (w->minimumSizeHint().width() + frame.width() <= ground.width()) {
+            EXPECT_LE(std::abs(f.center().x() - ground.center().x()), 1);
+            EXPECT_LE(f.right(), ground.right());
+        } else {
+            EXPECT_EQ(f.left(), ground.left());
+        }
+        EXPECT_LE(std::abs(f.center().y() - ground.center().y()), 1);
+        EXPECT_LE(f.bottom(), ground.bottom());
+        w->close();
+    }
+
+    // A main window lower than a movement screen: the screen is made lower, its top edge below
+    // the menu bar.
+    mw()->setWindowState(Qt::WindowNoState);
+    mw()->setGeometry(40, 30, 760, 520);
+    QApplication::processEvents();
+    const int barEnd = bar->mapToGlobal(QPoint(0, bar->height())).y();
+    const QRect low(QPoint(mw()->mapToGlobal(QPoint(0, 0)).x(), barEnd), mw()->mapToGlobal(QPoint(mw()->width() - 1, mw()->height() - 1)));
+    ASSERT_GT(barEnd, 30);
+    QWidget* w = mw()->openScreen(QStringLiteral("chukudj"));
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    const QRect f = w->frameGeometry();
+    EXPECT_LT(w->height(), w->sizeHint().height());
+    EXPECT_GE(f.top(), barEnd);
+    EXPECT_LE(f.bottom(), low.bottom());
+    EXPECT_LE(std::abs(f.center().y() - low.center().y()), 1);
+    w->close();
+}
+
 TEST_F(Start, KeyInTheSplashOpensTheLoginAtOnceAndOnlyOnce)
 {
     ASSERT_TRUE(start(60));

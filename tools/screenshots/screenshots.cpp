@@ -1,12 +1,16 @@
 // Renders every window the program has to PNG files, so that anyone can look at each screen
-// without a desktop. Runs under the offscreen platform on a fresh data directory in a
-// temporary folder; each window is drawn with a plain caption bar, since there is no window
-// manager to draw one.
+// without a desktop. Runs under the offscreen platform, on a desktop of 1280 by 800 pixels, on a
+// fresh data directory in a temporary folder; each window is drawn with a plain caption bar,
+// since there is no window manager to draw one. The record and movement screens are drawn in
+// their everyday states over a small shop's sample data (samples.cpp).
 //   cmake --build build --target screenshots    (or: tools/screenshots.sh [folder])
+
+#include "samples.h"
 
 #include "database/password.h"
 #include "database/store.h"
 #include "database/backup.h"
+#include "database/ticket.h"
 #include "form/admin.h"
 #include "form/copyscreen.h"
 #include "form/fpurview.h"
@@ -26,6 +30,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -35,7 +40,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -122,12 +129,198 @@ QImage over(app::MainWindow& mw, QWidget* w)
     return framed(&mw, img);
 }
 
+// A window drawn where it stands over the main window: screens place themselves when they open.
+QImage inPlace(app::MainWindow& mw, QWidget* w)
+{
+    QImage img = mw.grab().toImage();
+    const QImage win = shot(w);
+    // The window's contents stand where they are; the caption bar drawn above them.
+    const QPoint at = w->geometry().topLeft() - mw.geometry().topLeft() - QPoint(1, 30);
+    QPainter p(&img);
+    p.fillRect(QRect(at + QPoint(5, 5), win.size()), QColor(0, 0, 0, 70));
+    p.drawImage(at, win);
+    p.end();
+    return framed(&mw, img);
+}
+
+// ---- driving a screen as its user does ----
+
+void focusOn(QWidget* w)
+{
+    QWidget* window = w->window();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    w->setFocus(Qt::OtherFocusReason);
+    settle();
+}
+
+void click(QWidget* screen, const char* button)
+{
+    auto* b = screen->findChild<QPushButton*>(QString::fromLatin1(button));
+    b->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(b, Qt::LeftButton);
+    settle();
+}
+
+template <class W>
+W* child(QWidget* screen, const char* name)
+{
+    return screen->findChild<W*>(QString::fromLatin1(name));
+}
+
+// Types a text into a box, replacing what it holds (a Chinese text as an input method puts it).
+void typeInto(QLineEdit* e, const QString& text)
+{
+    focusOn(e);
+    e->selectAll();
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        QTest::keyClicks(e, text);
+    else
+        e->insert(text);
+}
+
+// ---- the record screens ----
+
+// The goods, customer, supplier and employee screens: detail page, list page, a search's result
+// and a modification under way; the company information.
+void recordScreens(db::Store& store, app::MainWindow& mw)
+{
+    struct Search {
+        const char* column;
+        const char* rule;
+        const char* text;
+    };
+    struct {
+        const char* form;
+        int number;
+        Search search;
+    } screens[] = {
+        {"spmanage", 20, {"产地", "=", "长春"}},
+        {"khmanage", 21, {"客户编号", ">", "KH00001"}},
+        {"gysmanage", 22, {"供应商编号", ">", "GYS00001"}},
+        {"ygmanage", 23, {"员工类别", "=", "正式"}},
+    };
+    for (const auto& sc : screens) {
+        const QString name = QStringLiteral("%1-%2-").arg(sc.number).arg(QString::fromLatin1(sc.form));
+        auto file = [&](const char* state) { return (name + QString::fromLatin1(state)).toLatin1(); };
+        QWidget* w = menu::openScreen(QString::fromLatin1(sc.form), store, &mw);
+        auto* pages = child<QTabWidget>(w, "pages");
+        save(shot(w), file("1-detail.png"));
+        if (sc.number == 20)
+            save(inPlace(mw, w), "24-main-window-with-goods.png");
+        pages->setCurrentIndex(1);
+        save(shot(w), file("2-list.png"));
+
+        child<QComboBox>(w, "searchColumn")->setCurrentText(QString::fromUtf8(sc.search.column));
+        child<QComboBox>(w, "searchOperator")->setCurrentText(QString::fromUtf8(sc.search.rule));
+        typeInto(child<QLineEdit>(w, "searchText"), QString::fromUtf8(sc.search.text));
+        click(w, "searchButton");
+        save(shot(w), file("3-search.png"));
+
+        pages->setCurrentIndex(0);
+        click(w, "cmodify");
+        save(shot(w), file("4-modifying.png"));
+        click(w, "ccancel");
+        w->close();
+    }
+    QWidget* company = menu::openScreen(QStringLiteral("设置本单位信息"), store, &mw);
+    save(shot(company), "25-company.png");
+    company->close();
+}
+
+// ---- the movement screens ----
+
+const char* const kMovementForms[] = {"rukudj", "chukudj", "chukuth", "rukuth"};
+
+// Each movement screen idle over its empty register.
+void emptyMovementScreens(db::Store& store, app::MainWindow& mw)
+{
+    int number = 30;
+    for (const char* form : kMovementForms) {
+        QWidget* w = menu::openScreen(QString::fromLatin1(form), store, &mw);
+        save(shot(w), QStringLiteral("%1-%2-1-empty.png").arg(number++).arg(QString::fromLatin1(form)).toLatin1());
+        w->close();
+    }
+}
+
+// Each movement screen over its register, with a ticket half entered, and after its save.
+void movementScreens(db::Store& store, app::MainWindow& mw)
+{
+    struct Line {
+        const char* code;
+        const char* quantity;
+        const char* price; // a price typed over the catalogue's, or nullptr
+    };
+    const std::vector<Line> lines = {{"SP00003", "12", nullptr}, {"SP00001", "2", "88.00"}, {"SP00004", "6", nullptr}};
+    int number = 30;
+    for (const char* form : kMovementForms) {
+        const QString name = QStringLiteral("%1-%2-").arg(number++).arg(QString::fromLatin1(form));
+        auto file = [&](const char* state) { return (name + QString::fromLatin1(state)).toLatin1(); };
+        QWidget* w = menu::openScreen(QString::fromLatin1(form), store, &mw);
+        save(shot(w), file("2-register.png"));
+
+        click(w, "cadd");
+        auto pick = [&](const char* combo, int row) {
+            auto* c = child<widgets::TableComboBox>(w, combo);
+            c->setValue(c->itemText(row));
+        };
+        pick("Combo4", 1);
+        pick("Combo5", 0);
+        pick("Combo6", 2);
+        pick("Combo3", 0);
+        const bool threePrices = child<QWidget>(w, "Text12") != nullptr;
+        auto* quantity = child<QLineEdit>(w, threePrices ? "Text12" : "Text10");
+        for (const Line& l : lines) {
+            auto* code = child<widgets::TableComboBox>(w, "Combo1");
+            focusOn(code);
+            code->setEditText(QString::fromLatin1(l.code));
+            QTest::keyClick(code, Qt::Key_Return);
+            settle();
+            if (l.price)
+                typeInto(child<QLineEdit>(w, "Text9"), QString::fromLatin1(l.price));
+            typeInto(quantity, QString::fromLatin1(l.quantity));
+            QTest::keyClick(quantity, Qt::Key_Tab);
+            settle();
+        }
+        // The next line half typed: looked up, its quantity not yet entered.
+        auto* code = child<widgets::TableComboBox>(w, "Combo1");
+        focusOn(code);
+        code->setEditText(QStringLiteral("SP00005"));
+        QTest::keyClick(code, Qt::Key_Return);
+        settle();
+        save(shot(w), file("3-ticket.png"));
+        if (number == 31) {
+            save(inPlace(mw, w), "34-main-window-with-stock-in.png");
+            auto box = msgbox::build(w, msgbox::Kind::Question, QStringLiteral("入库登记表"), QStringLiteral("确定要保存吗？"));
+            box->show();
+            save(shot(box.get()), "35-save-question.png");
+        }
+        click(w, "csave");
+        save(shot(w), file("4-saved.png"));
+        w->close();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform, with a desktop of a common size: windows open on it as they
+    // would on the user's.
+    QTemporaryDir platformDir;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        const QString config = QDir(platformDir.path()).filePath(QStringLiteral("desktop.json"));
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1280, "height": 800,
+                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        f.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
     QApplication application(argc, argv);
     outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(outDir);
@@ -142,6 +335,9 @@ int main(int argc, char** argv)
     app::enterHomeFolder(home.path());
     app::applySettings();
     db::password::setCost(db::password::Cost::Minimal);
+    // The day the sample tickets lead up to, so that the pictures are the same at every run.
+    const QDate today(2024, 3, 18);
+    db::ticket::setClock([today] { return today; });
 
     {
         app::FirstRunDialog d;
@@ -324,6 +520,29 @@ int main(int argc, char** argv)
         box->show();
         save(shot(box.get()), "12-warning-box.png");
     }
+
+    // The record and movement screens in their everyday states, each question they ask answered
+    // Yes (a note of any warning or stop box but the success of a save: none should come).
+    msgbox::setHook([](const msgbox::Shown& b) {
+        if (b.kind != msgbox::Kind::Question && b.text != QStringLiteral("数据保存完毕！"))
+            std::fprintf(stderr, "box: %s: %s\n", qPrintable(b.title), qPrintable(b.text));
+        return true;
+    });
+    v.purview = 1;
+    v.flags.fill(true);
+    app::announceLogin();
+    {
+        QWidget* goods = menu::openScreen(QStringLiteral("spmanage"), *store, &mw);
+        save(shot(goods), "20-spmanage-0-empty.png");
+        goods->close();
+    }
+    samples::fillMasterData(*store);
+    recordScreens(*store, mw);
+    emptyMovementScreens(*store, mw);
+    samples::saveTickets(*store, today);
+    movementScreens(*store, mw);
+    msgbox::clearHook();
+
     mw.hide();
     return 0;
 }

@@ -1,23 +1,14 @@
-// Renders the master-data screens, detail page and list page, over a data directory with some
-// rows, to PNG files in the folder named on the command line:
-//     render_records <folder>
-// Runs under any Qt platform; QT_QPA_PLATFORM=offscreen needs no display.
+#include "samples.h"
 
 #include "database/store.h"
-#include "form/companyinfo.h"
-#include "form/gysmanage.h"
-#include "form/khmanage.h"
-#include "form/spmanage.h"
-#include "form/ygmanage.h"
-#include "session/setting.h"
+#include "database/ticket.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTemporaryDir>
+#include <QString>
 
-#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace samples {
 
 namespace {
 
@@ -25,7 +16,9 @@ using V = std::vector<std::pair<std::string_view, db::Value>>;
 
 db::Fixed2 money(const char* s) { return *db::Fixed2::parse(QString::fromLatin1(s)); }
 
-void fill(db::Store& s)
+} // namespace
+
+void fillMasterData(db::Store& s)
 {
     struct Part {
         const char *part, *name, *shortName, *model, *unit, *origin, *place, *in, *whole, *retail, *note, *supply;
@@ -118,62 +111,73 @@ void fill(db::Store& s)
     s.update(db::tables::bdwdy, db::Condition(), set);
 }
 
-bool save(QWidget* w, const QDir& out, const QString& name)
+void saveTickets(db::Store& store, const QDate& today)
 {
-    QApplication::processEvents();
-    const QString path = out.filePath(name + QStringLiteral(".png"));
-    if (!w->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_records <folder>\n");
-        return 2;
-    }
-    app::applySettings(); // the program's formats and its Chinese font, as at start-up
-
-    QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.mkpath(QStringLiteral(".")))
-        return 1;
-    QTemporaryDir home;
-    const QString dir = QDir(home.path()).filePath(QStringLiteral("database"));
-    db::Store::create(dir, {QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("render")});
-    auto store = db::Store::open(dir);
-    fill(*store);
-
-    bool ok = true;
-    struct {
-        const char* name;
-        form::RecordScreen* (*open)(db::Store&);
-    } screens[] = {
-        {"spmanage", [](db::Store& s) -> form::RecordScreen* { return new form::SpManage(s, nullptr); }},
-        {"khmanage", [](db::Store& s) -> form::RecordScreen* { return new form::KhManage(s, nullptr); }},
-        {"gysmanage", [](db::Store& s) -> form::RecordScreen* { return new form::GysManage(s, nullptr); }},
-        {"ygmanage", [](db::Store& s) -> form::RecordScreen* { return new form::YgManage(s, nullptr); }},
+    struct Line {
+        int product; // SP0000n
+        const char* quantity;
     };
-    for (auto& sc : screens) {
-        form::RecordScreen* w = sc.open(*store);
-        w->show();
-        ok = save(w, out, QString::fromLatin1(sc.name) + QStringLiteral("-detail")) && ok;
-        w->findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentIndex(1);
-        ok = save(w, out, QString::fromLatin1(sc.name) + QStringLiteral("-list")) && ok;
-        w->findChild<QTabWidget*>(QStringLiteral("pages"))->setCurrentIndex(0);
-        w->findChild<QPushButton*>(QStringLiteral("cmodify"))->click();
-        ok = save(w, out, QString::fromLatin1(sc.name) + QStringLiteral("-modifying")) && ok;
-        delete w;
-    }
-    auto* company = new form::CompanyInfo(*store, nullptr);
-    company->show();
-    ok = save(company, out, QStringLiteral("company")) && ok;
-    delete company;
-    return ok ? 0 : 1;
+    struct Ticket {
+        int daysBefore;
+        int partner;
+        int handler;
+        std::vector<Line> lines;
+    };
+    const Ticket stockIn[] = {
+        {7, 0, 0, {{1, "40"}, {2, "30"}, {9, "20"}}},
+        {6, 1, 0, {{3, "100"}, {4, "60"}}},
+        {5, 2, 2, {{5, "80"}, {10, "25"}, {11, "12"}}},
+        {4, 0, 0, {{6, "16"}, {7, "6"}, {8, "5"}, {12, "8"}}},
+        {3, 1, 1, {{3, "50"}, {4, "40"}}},
+    };
+    const Ticket others[] = {
+        {4, 0, 2, {{1, "4"}, {3, "10"}}},
+        {3, 1, 2, {{5, "8"}, {4, "6"}, {2, "2"}}},
+        {2, 2, 3, {{9, "2"}}},
+        {1, 3, 2, {{6, "2"}, {11, "1"}}},
+    };
+    const db::ticket::Owner owner(store);
+    auto save = [&](db::Movement m, const Ticket* tickets, size_t count) {
+        const db::ticket::Kind& k = db::ticket::Kind::of(m);
+        const bool fromSupplier = m == db::Movement::StockIn || m == db::Movement::PurchaseReturn;
+        const char* partners[] = {"一汽大众配件中心", "上海马勒滤清器有限公司", "博世汽车部件（长沙）有限公司", "一汽大众配件中心"};
+        const char* customers[] = {"北京顺达汽车维修有限公司", "天津港城汽配商行", "石家庄众诚汽车服务中心", "济南鲁通汽修厂"};
+        const char* staff[] = {"张伟", "李娜", "王强", "赵敏"};
+        const char* settlement[] = {"现金", "支票", "转账", "赊账"};
+        for (size_t t = 0; t < count; ++t) {
+            const Ticket& ticket = tickets[t];
+            const QDate date = today.addDays(-ticket.daysBefore);
+            const QString number = db::ticket::draw(store, k, date)->number;
+            for (const Line& l : ticket.lines) {
+                const QString code = QStringLiteral("SP%1").arg(l.product, 5, 10, QLatin1Char('0'));
+                const db::Row p = *store.findFirst(db::tables::spinfo, db::Condition::exact("产品编号", code));
+                db::Row r(db::schema::table(k.stagingTable));
+                r.set(k.numberField, number);
+                for (auto f : {"产品编号", "零件号", "产品名称", "车型", "产地", "货位", "单位"})
+                    r.set(f, p.text(f));
+                const db::Fixed2 qty = money(l.quantity);
+                const db::Fixed2 price = p.number("进价");
+                r.set("数量", qty);
+                r.set(db::priceField(m), price);
+                if (m == db::Movement::StockIn) {
+                    r.set("批发价", p.number("批发价"));
+                    r.set("零售价", p.number("零售价"));
+                }
+                r.set("金额", qty.times(price));
+                r.set(k.partnerField, QString::fromUtf8(fromSupplier ? partners[ticket.partner] : customers[ticket.partner]));
+                r.set(k.dateField, date);
+                r.set("操作员", QStringLiteral("张明"));
+                r.set("经手人", QString::fromUtf8(staff[ticket.handler]));
+                r.set("结算方式", QString::fromUtf8(settlement[ticket.partner]));
+                db::ticket::stage(store, k, owner, r);
+            }
+            db::ticket::save(store, k, owner, [](const db::ticket::Ask&) { return true; });
+        }
+    };
+    save(db::Movement::StockIn, stockIn, std::size(stockIn));
+    save(db::Movement::StockOut, others, std::size(others));
+    save(db::Movement::SalesReturn, others + 2, 2);
+    save(db::Movement::PurchaseReturn, others, 2);
 }
+
+} // namespace samples

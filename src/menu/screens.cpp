@@ -3,12 +3,18 @@
 #include "form/about.h"
 #include "form/admin.h"
 #include "form/chukudj.h"
+#include "form/chukuquery.h"
 #include "form/chukuth.h"
+#include "form/ckthquery.h"
 #include "form/companyinfo.h"
 #include "form/gysmanage.h"
 #include "form/help.h"
+#include "form/kcpandian.h"
+#include "form/kcquery.h"
 #include "form/khmanage.h"
 #include "form/rukudj.h"
+#include "form/rkthquery.h"
+#include "form/rukuquery.h"
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
@@ -39,6 +45,12 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukudj::kFormName), form::chukudj::create);
     addScreen(QString::fromLatin1(form::chukuth::kFormName), form::chukuth::create);
     addScreen(QString::fromLatin1(form::rukuth::kFormName), form::rukuth::create);
+    addScreen(form::KcQuery::kFormName, [](db::Store& s, QWidget* w) { return new form::KcQuery(s, w); });
+    addScreen(form::KcPandian::kFormName, [](db::Store& s, QWidget* w) { return new form::KcPandian(s, w); });
+    addScreen(QString::fromLatin1(form::rukuquery::kFormName), form::rukuquery::create);
+    addScreen(QString::fromLatin1(form::chukuquery::kFormName), form::chukuquery::create);
+    addScreen(QString::fromLatin1(form::ckthquery::kFormName), form::ckthquery::create);
+    addScreen(QString::fromLatin1(form::rkthquery::kFormName), form::rkthquery::create);
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

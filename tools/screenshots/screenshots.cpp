@@ -224,12 +224,19 @@ void enquiryScreens(db::Store& store, app::MainWindow& mw)
         lastBox = s;
         return true;
     });
+    // At the size the screen asks for: on a desktop of 1280 by 800 or more it opens at that size
+    // (the offscreen screen is smaller).
+    auto open = [&](const char* form) {
+        QWidget* w = menu::openScreen(QString::fromLatin1(form), store, &mw);
+        w->resize(w->sizeHint());
+        return w;
+    };
     auto page = [](QWidget* w, int i) {
         child<QTabWidget>(w, "pages")->setCurrentIndex(i);
         settle();
     };
     {
-        QWidget* w = menu::openScreen(QStringLiteral("kcquery"), store, &mw);
+        QWidget* w = open("kcquery");
         save(shot(w), "20-kcquery-opened.png");
         pick(w, "searchColumn", QStringLiteral("产地"));
         pick(w, "searchOperator", QStringLiteral("="));
@@ -244,7 +251,7 @@ void enquiryScreens(db::Store& store, app::MainWindow& mw)
         w->close();
     }
     {
-        QWidget* w = menu::openScreen(QStringLiteral("kcpandian"), store, &mw);
+        QWidget* w = open("kcpandian");
         save(shot(w), "24-kcpandian-opened.png");
         click(w, "stocktakeButton");
         save(shot(w), "25-kcpandian-taken.png");
@@ -252,7 +259,7 @@ void enquiryScreens(db::Store& store, app::MainWindow& mw)
     }
     auto registerScreen = [&](const char* form, const char* prefix, bool dates, const QString& column, const QString& op,
                               const QString& text) {
-        QWidget* w = menu::openScreen(QString::fromLatin1(form), store, &mw);
+        QWidget* w = open(form);
         save(shot(w), (std::string(prefix) + "-opened.png").c_str());
         if (!column.isEmpty()) {
             child<QCheckBox>(w, "conditionCheck")->setChecked(true);

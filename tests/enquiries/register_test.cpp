@@ -4,6 +4,7 @@
 
 #include "driver.h"
 
+#include "form/help.h"
 #include "menu/screens.h"
 #include "session/setting.h"
 #include "widgets/dateedit.h"
@@ -12,7 +13,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 
 namespace enquiries_test {
 namespace {
@@ -613,6 +617,29 @@ TEST_F(Registers, TheMenuOpensEachScreenUnderItsFormName)
         EXPECT_TRUE(w->isVisible()) << f;
     }
     EXPECT_EQ(mainWindow.findChildren<form::RegisterQuery*>().size(), 4);
+}
+
+// F1 in each screen opens the help browser on the screen's own topic.
+TEST_F(Registers, F1OpensTheHelpOnTheScreensTopic)
+{
+    menu::registerScreens();
+    QWidget mainWindow;
+    const std::pair<const char*, const char*> cases[] = {{"kcquery", "库存查询"},  {"kcpandian", "库存盘点"},
+                                                         {"rukuquery", "入库查询"}, {"chukuquery", "出库查询"},
+                                                         {"ckthquery", "出库退货查询"}, {"rkthquery", "入库退货查询"}};
+    for (auto [f, topic] : cases) {
+        SCOPED_TRACE(f);
+        QWidget* w = menu::openScreen(QString::fromLatin1(f), store(), &mainWindow);
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1);
+        const auto browsers = mainWindow.findChildren<form::Help*>();
+        ASSERT_EQ(browsers.size(), 1);
+        ASSERT_NE(browsers.front()->tree()->currentItem(), nullptr);
+        EXPECT_EQ(browsers.front()->tree()->currentItem()->text(0), QString::fromUtf8(topic));
+        delete browsers.front();
+        delete w;
+    }
 }
 
 } // namespace

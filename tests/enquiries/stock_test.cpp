@@ -99,6 +99,29 @@ TEST_F(Fixture, StockQueryRefusesAMissingOperatorOrText)
     }
 }
 
+// Each search begins by clearing the no-result flag, a refused one too: the buttons then move
+// through the stock table again once the detail page frees them.
+TEST_F(Fixture, StockQueryARefusedSearchClearsTheNoResultFlag)
+{
+    for (const char* c : {"SP1", "SP2"})
+        addStock(QString::fromLatin1(c));
+    auto d = open(new form::KcQuery(store(), nullptr));
+    auto* screen = static_cast<form::KcQuery*>(d->screen());
+    d->condition("产品编号", "=", "XX");
+    d->search();
+    ASSERT_TRUE(screen->noResult());
+    d->condition("产品编号", "", "XX");
+    d->search();
+    EXPECT_FALSE(screen->noResult());
+    EXPECT_EQ(d->nav(), "----");
+    d->listPage();
+    d->detailPage();
+    boxes.clear();
+    d->next();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(d->field("产品编号"), "SP2");
+}
+
 TEST_F(Fixture, StockQueryControlsAsTheUserFindsThem)
 {
     auto d = open(new form::KcQuery(store(), nullptr));

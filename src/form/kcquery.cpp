@@ -8,7 +8,6 @@
 #include "widgets/msgbox.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -8,6 +8,7 @@
 #include "widgets/msgbox.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -3,16 +3,22 @@
 #include "form/about.h"
 #include "form/admin.h"
 #include "form/chukudj.h"
+#include "form/chukuquery.h"
 #include "form/chukuth.h"
+#include "form/ckthquery.h"
 #include "form/companyinfo.h"
 #include "form/databasebackup.h"
 #include "form/databasebak.h"
 #include "form/fpurview.h"
 #include "form/gysmanage.h"
 #include "form/help.h"
+#include "form/kcpandian.h"
+#include "form/kcquery.h"
 #include "form/khmanage.h"
 #include "form/modifypassword.h"
 #include "form/rukudj.h"
+#include "form/rkthquery.h"
+#include "form/rukuquery.h"
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
@@ -47,6 +53,12 @@ void registerScreens()
     addScreen(form::FPurview::kFormName, [](db::Store& s, QWidget* w) { return new form::FPurview(s, w); });
     addScreen(form::DatabaseBak::kFormName, [](db::Store& s, QWidget* w) { return new form::DatabaseBak(s, w); });
     addScreen(form::DatabaseBackup::kFormName, [](db::Store& s, QWidget* w) { return new form::DatabaseBackup(s, w); });
+    addScreen(form::KcQuery::kFormName, [](db::Store& s, QWidget* w) { return new form::KcQuery(s, w); });
+    addScreen(form::KcPandian::kFormName, [](db::Store& s, QWidget* w) { return new form::KcPandian(s, w); });
+    addScreen(QString::fromLatin1(form::rukuquery::kFormName), form::rukuquery::create);
+    addScreen(QString::fromLatin1(form::chukuquery::kFormName), form::chukuquery::create);
+    addScreen(QString::fromLatin1(form::ckthquery::kFormName), form::ckthquery::create);
+    addScreen(QString::fromLatin1(form::rkthquery::kFormName), form::rkthquery::create);
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

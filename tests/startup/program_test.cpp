@@ -268,7 +268,7 @@ TEST_F(Start, MenuCommandsOpenFurtherInstancesAndUnbuiltScreensNothing)
         EXPECT_TRUE(d->isWindow());
     }
     const int open = int(app::openScreens(mw()).size());
-    mw()->menuBar()->findChild<QAction*>(QStringLiteral("kcpandian"))->trigger();
+    mw()->menuBar()->findChild<QAction*>(QStringLiteral("kcreports"))->trigger();
     EXPECT_EQ(int(app::openScreens(mw()).size()), open);
 }
 

@@ -28,6 +28,9 @@
 #include "session/setting.h"
 #include "startup/splash.h"
 
+#include "widgets/dateedit.h"
+#include "widgets/grid.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -304,6 +307,168 @@ void movementScreens(db::Store& store, app::MainWindow& mw)
     }
 }
 
+// A few products in stock (one of them sold out, one oversold) and three tickets in each register,
+// for the enquiry screens.
+void enquiryData(db::Store& store)
+{
+    struct Product {
+        const char *code, *part, *name, *model, *origin, *location, *unit;
+        int quantity, price;
+    };
+    const Product products[] = {
+        {"SP00003", "AB-1203", "刹车片（前）", "桑塔纳2000", "上海", "A-01-03", "套", 24, 8500},
+        {"SP00001", "JL-0421", "机油滤清器", "捷达", "长春", "B-02-11", "个", 120, 1850},
+        {"SP00002", "HK-3310", "火花塞", "富康", "武汉", "B-03-02", "个", 0, 2200},
+        {"SP00005", "YS-7702", "雨刮片", "桑塔纳2000", "上海", "C-01-07", "对", -2, 3600},
+        {"SP00004", "KL-1150", "空气滤清器", "捷达", "长春", "B-02-12", "个", 36, 2600},
+    };
+    auto fixed = [](int cents) { return db::Fixed2::fromCents(cents * 100LL / 100); };
+    for (const Product& p : products) {
+        store.insertNamed(db::tables::kc, {{"产品编号", QString::fromUtf8(p.code)}, {"零件号", QString::fromUtf8(p.part)},
+                                           {"产品名称", QString::fromUtf8(p.name)}, {"车型", QString::fromUtf8(p.model)},
+                                           {"产地", QString::fromUtf8(p.origin)}, {"货位", QString::fromUtf8(p.location)},
+                                           {"单位", QString::fromUtf8(p.unit)}, {"库存数量", db::Fixed2::fromUnits(p.quantity)},
+                                           {"进价", fixed(p.price)}, {"库存金额", fixed(p.price).times(db::Fixed2::fromUnits(p.quantity))}});
+    }
+    struct Register {
+        std::string_view table, number, date, partner;
+        const char* letters;
+        const char* partners[3];
+    };
+    const Register registers[] = {
+        {db::tables::rkdj, "入库票号", "入库日期", "供应商全称", "rkd", {"长城汽车配件厂", "华通汽配有限公司", "长城汽车配件厂"}},
+        {db::tables::ckdj, "出库票号", "出库日期", "客户全称", "ckd", {"华北汽配城", "顺达修理厂", "华南汽配"}},
+        {db::tables::ckth, "退货票号", "退货日期", "客户全称", "cktd", {"顺达修理厂", "华北汽配城", "华南汽配"}},
+        {db::tables::rkth, "退货票号", "退货日期", "客户全称", "rktd", {"华通汽配有限公司", "长城汽车配件厂", "华通汽配有限公司"}},
+    };
+    const QDate days[] = {QDate(2003, 7, 15), QDate(2003, 7, 17), QDate(2003, 7, 21)};
+    for (const Register& r : registers) {
+        const bool stockIn = r.table == db::tables::rkdj;
+        for (int t = 0; t < 3; ++t) {
+            const QString number = days[t].toString(QStringLiteral("yyyy-MM-dd")) + QString::fromLatin1(r.letters)
+                                   + QStringLiteral("%1").arg(t + 1, 4, 10, QLatin1Char('0'));
+            for (int l = 0; l <= t % 2 + 1; ++l) {
+                const Product& p = products[(t + l * 2) % 5];
+                const db::Fixed2 qty = db::Fixed2::fromUnits(2 + l + t), price = fixed(p.price);
+                std::vector<std::pair<std::string_view, db::Value>> v = {
+                    {r.number, number}, {"产品编号", QString::fromUtf8(p.code)}, {"零件号", QString::fromUtf8(p.part)},
+                    {"产品名称", QString::fromUtf8(p.name)}, {"车型", QString::fromUtf8(p.model)},
+                    {"产地", QString::fromUtf8(p.origin)}, {"货位", QString::fromUtf8(p.location)},
+                    {"单位", QString::fromUtf8(p.unit)}, {"数量", qty}, {"金额", price.times(qty)},
+                    {r.partner, QString::fromUtf8(r.partners[t])}, {r.date, days[t]},
+                    {"操作员", QStringLiteral("张明")}, {"经手人", QStringLiteral("李华")}, {"结算方式", QStringLiteral("现金")}};
+                v.emplace_back(stockIn ? "进价" : "单价", price);
+                if (stockIn) {
+                    v.emplace_back("批发价", fixed(p.price * 12 / 10));
+                    v.emplace_back("零售价", fixed(p.price * 15 / 10));
+                }
+                store.insertNamed(r.table, v);
+            }
+        }
+    }
+}
+
+// The last message box a screen showed (the hook answers Yes), drawn over the screen's picture.
+msgbox::Shown lastBox{msgbox::Kind::Warning, {}, {}};
+
+QImage withBox(QWidget* w)
+{
+    QImage img = shot(w);
+    auto box = msgbox::build(nullptr, lastBox.kind, lastBox.title, lastBox.text);
+    box->show();
+    const QImage b = shot(box.get());
+    QPainter p(&img);
+    const QPoint at((img.width() - b.width()) / 2, (img.height() - b.height()) / 2);
+    p.fillRect(QRect(at + QPoint(4, 4), b.size()), QColor(0, 0, 0, 70));
+    p.drawImage(at, b);
+    return img;
+}
+
+void pick(QWidget* w, const char* combo, const QString& text)
+{
+    auto* c = child<QComboBox>(w, combo);
+    c->setCurrentIndex(c->findText(text));
+}
+
+// The enquiry screens in their usual states: opened, after a search, on the list page, and after
+// a search that found nothing, with its message.
+void enquiryScreens(db::Store& store, app::MainWindow& mw)
+{
+    msgbox::setHook([](const msgbox::Shown& s) {
+        lastBox = s;
+        return true;
+    });
+    // At the size the screen asks for: on a desktop of 1280 by 800 or more it opens at that size
+    // (the offscreen screen is smaller).
+    auto open = [&](const char* form) {
+        QWidget* w = menu::openScreen(QString::fromLatin1(form), store, &mw);
+        w->resize(w->sizeHint());
+        return w;
+    };
+    auto page = [](QWidget* w, int i) {
+        child<QTabWidget>(w, "pages")->setCurrentIndex(i);
+        settle();
+    };
+    {
+        QWidget* w = open("kcquery");
+        save(shot(w), "40-kcquery-opened.png");
+        pick(w, "searchColumn", QStringLiteral("产地"));
+        pick(w, "searchOperator", QStringLiteral("="));
+        child<QLineEdit>(w, "searchText")->setText(QStringLiteral("长春"));
+        click(w, "searchButton");
+        save(shot(w), "41-kcquery-found.png");
+        page(w, 1);
+        save(shot(w), "42-kcquery-list.png");
+        child<QLineEdit>(w, "searchText")->setText(QStringLiteral("北京"));
+        click(w, "searchButton");
+        save(withBox(w), "43-kcquery-nothing-found.png");
+        w->close();
+    }
+    {
+        QWidget* w = open("kcpandian");
+        save(shot(w), "44-kcpandian-opened.png");
+        click(w, "stocktakeButton");
+        save(shot(w), "45-kcpandian-taken.png");
+        w->close();
+    }
+    auto registerScreen = [&](const char* form, const char* prefix, bool dates, const QString& column, const QString& op,
+                              const QString& text) {
+        QWidget* w = open(form);
+        save(shot(w), (std::string(prefix) + "-opened.png").c_str());
+        if (!column.isEmpty()) {
+            child<QCheckBox>(w, "conditionCheck")->setChecked(true);
+            pick(w, "searchColumn", column);
+            pick(w, "searchOperator", op);
+            child<QLineEdit>(w, "searchText")->setText(text);
+        }
+        if (dates) {
+            child<QCheckBox>(w, "dateCheck")->setChecked(true);
+            child<widgets::DateEdit>(w, "startDate")->setDate(QDate(2003, 7, 16));
+            child<widgets::DateEdit>(w, "endDate")->setDate(QDate(2003, 7, 31));
+        }
+        click(w, "searchButton");
+        save(shot(w), (std::string(prefix) + "-found.png").c_str());
+        page(w, 1);
+        save(shot(w), (std::string(prefix) + "-list.png").c_str());
+        child<widgets::DateEdit>(w, "endDate")->setDate(QDate(2003, 7, 1));
+        if (!dates) {
+            child<QCheckBox>(w, "dateCheck")->setChecked(true);
+            child<widgets::DateEdit>(w, "startDate")->setDate(QDate(2003, 8, 1));
+            child<widgets::DateEdit>(w, "endDate")->setDate(QDate(2003, 8, 31));
+        }
+        click(w, "searchButton");
+        save(withBox(w), (std::string(prefix) + "-nothing-found.png").c_str());
+        w->close();
+    };
+    registerScreen("rukuquery", "46-rukuquery", true, QStringLiteral("产品名称"), QStringLiteral("like"), QStringLiteral("滤清器"));
+    registerScreen("chukuquery", "47-chukuquery", false, QStringLiteral("出库票号"), QStringLiteral("="), QStringLiteral("2003-07"));
+    registerScreen("ckthquery", "48-ckthquery", true, QString(), QString(), QString());
+    registerScreen("rkthquery", "49-rkthquery", false, QStringLiteral("产地"), QStringLiteral("="), QStringLiteral("长春"));
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    msgbox::clearHook();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -430,56 +595,56 @@ int main(int argc, char** argv)
         auto* s = qobject_cast<form::ModifyPassword*>(menu::openScreen(QStringLiteral("modifypassword"), *store, &mw));
         s->nameBox()->setValue(QStringLiteral("张明"));
         s->passwordBox()->setText(QStringLiteral("secret"));
-        save(shot(s), "18-operators.png");
+        save(shot(s), "51-operators.png");
         s->confirmButton()->click();
         s->newPasswordBox()->setText(QStringLiteral("newpass"));
         s->confirmBox()->setText(QStringLiteral("newpa"));
-        save(shot(s), "19-operators-confirmed.png");
+        save(shot(s), "52-operators-confirmed.png");
         s->usersButton()->click();
         form::UserEditor* e = s->editor();
         e->nextButton()->click();
-        save(shot(e), "20-user-editor.png");
+        save(shot(e), "53-user-editor.png");
         e->addButton()->click();
         e->numberBox()->setText(QStringLiteral("0005"));
         e->levelBox()->setText(QStringLiteral("3"));
         e->nameBox()->setText(QStringLiteral("陈刚"));
         e->passwordBox()->setText(QStringLiteral("chen"));
-        save(shot(e), "21-user-editor-adding.png");
+        save(shot(e), "54-user-editor-adding.png");
         e->cancelButton()->click();
-        save(over(mw, s), "22-main-window-with-operators.png");
+        save(over(mw, s), "55-main-window-with-operators.png");
         e->exitButton()->click();
         s->close();
     }
     {
         auto* s = qobject_cast<form::FPurview*>(menu::openScreen(QStringLiteral("fpurview"), *store, &mw));
-        save(shot(s), "23-rights-opening.png");
+        save(shot(s), "56-rights-opening.png");
         s->nameList()->setCurrentIndex(s->nameList()->findText(QStringLiteral("赵强")));
         emit s->nameList()->activated(s->nameList()->currentIndex());
         s->flagBoxes()[13]->click();
         s->flagBoxes()[15]->click();
-        save(shot(s), "24-rights-custom-operator.png");
+        save(shot(s), "57-rights-custom-operator.png");
         s->close();
     }
     {
         QDir().mkpath(QDir::current().absoluteFilePath(QStringLiteral("bak")));
         auto* s = qobject_cast<form::CopyScreen*>(menu::openScreen(QStringLiteral("databasebak"), *store, &mw));
-        save(shot(s), "25-backup.png");
+        save(shot(s), "58-backup.png");
         s->startButton()->click();
         for (int i = 0; i < 250 && s->progressBar()->value() < 37; ++i) {
             QApplication::processEvents();
             QThread::msleep(10);
         }
-        save(shot(s), "26-backup-running.png");
+        save(shot(s), "59-backup-running.png");
         s->close();
         auto box = msgbox::build(nullptr, msgbox::Kind::Warning, QStringLiteral("操作成功"),
                                  QStringLiteral("数据备份成功！\n\n备份数据路径为：\n") + form::CopyScreen::defaultPath());
         box->show();
-        save(shot(box.get()), "27-backup-done.png");
+        save(shot(box.get()), "60-backup-done.png");
     }
     {
         auto* s = qobject_cast<form::CopyScreen*>(menu::openScreen(QStringLiteral("databasebackup"), *store, &mw));
-        save(shot(s), "28-restore.png");
-        save(over(mw, s), "29-main-window-with-restore.png");
+        save(shot(s), "61-restore.png");
+        save(over(mw, s), "62-main-window-with-restore.png");
         s->close();
         // A restore refused: the file named, nothing changed.
         QFile damaged(QDir::current().absoluteFilePath(QStringLiteral("bak/partsdb.db")));
@@ -498,7 +663,7 @@ int main(int argc, char** argv)
         }
         auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("数据恢复 "), text);
         box->show();
-        save(shot(box.get()), "30-restore-refused.png");
+        save(shot(box.get()), "63-restore-refused.png");
     }
     msgbox::clearHook();
 
@@ -543,6 +708,9 @@ int main(int argc, char** argv)
     movementScreens(*store, mw);
     msgbox::clearHook();
 
+
+    enquiryData(*store);
+    enquiryScreens(*store, mw);
     mw.hide();
     return 0;
 }

@@ -97,7 +97,7 @@ MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const Move
     connect(part_, &widgets::TableComboBox::enterPressed, this, [this] { lookup(Route::ByPart); });
     // Stepping the part number shows that row's code, and the code combo is locked.
     connect(part_, &widgets::TableComboBox::stepped, this, [this](const db::Row& row) {
-        code_->setValue(row.text("产品编号"));
+        code_->setValue(row.text(db::field::productCode));
         code_->setEnabled(false);
     });
     for (widgets::TableComboBox* c : {partner_, operator_, handler_, settlement_})
@@ -168,10 +168,10 @@ void MovementScreen::build()
     partner_->bind(s, profile_.partnerTable, profile_.partnerField, profile_.partnerOrder);
     operator_->bind(s, db::tables::purview, "操作员姓名", "操作员姓名");
     handler_->bind(s, db::tables::yginfo, "员工姓名", "员工编号");
-    settlement_->bind(s, db::tables::jsfs, "结算方式", {}, false);
+    settlement_->bind(s, db::tables::jsfs, db::field::settlement, {}, false);
     settlement_->setStepping(false);
-    code_->bind(s, db::tables::spinfo, "产品编号", "产品编号");
-    part_->bind(s, db::tables::spinfo, "零件号", "产品编号");
+    code_->bind(s, db::tables::spinfo, db::field::productCode, db::field::productCode);
+    part_->bind(s, db::tables::spinfo, db::field::partNumber, db::field::productCode);
 
     // Five pairs of label and box to a row.
     auto put = [&](int row, int pair, const QString& caption, QWidget* box, int pairs = 1) {
@@ -223,7 +223,7 @@ void MovementScreen::build()
     stagingRows_ = new widgets::LazyTableModel(grid_);
     grid_->setMinimumHeight(240);
     // Quantity, price and amount are what a line is checked by: kept in view.
-    grid_->keepInView("金额");
+    grid_->keepInView(db::field::amount);
 
     // Under the grid, what the ticket's lines come to.
     totals_ = new QLabel(this);
@@ -471,7 +471,8 @@ void MovementScreen::lookup(Route route)
     std::optional<db::Row> product;
     try {
         product = store().findFirst(db::tables::spinfo,
-                                    db::Condition::exact(route == Route::ByCode ? "产品编号" : "零件号", typed));
+                                    db::Condition::exact(route == Route::ByCode ? db::field::productCode : db::field::partNumber,
+                                                         typed));
     } catch (const db::Error& e) {
         msgbox::stop(this, kFailed, e.message());
         return;
@@ -491,26 +492,26 @@ void MovementScreen::lookup(Route route)
 
 void MovementScreen::fillProduct(const db::Row& p, Route route)
 {
-    name_->setText(p.text("产品名称"));
-    model_->setText(p.text("车型"));
-    unit_->setText(p.text("单位"));
-    origin_->setText(p.text("产地"));
-    location_->setText(p.text("货位"));
+    name_->setText(p.text(db::field::productName));
+    model_->setText(p.text(db::field::model));
+    unit_->setText(p.text(db::field::unit));
+    origin_->setText(p.text(db::field::origin));
+    location_->setText(p.text(db::field::location));
     for (QLineEdit* e : {name_, model_, origin_, unit_, location_})
         e->setEnabled(false);
     // The other combo shows the product's part number (or code) and stays locked for the ticket.
     widgets::TableComboBox* other = route == Route::ByCode ? part_ : code_;
     widgets::TableComboBox* used = route == Route::ByCode ? code_ : part_;
-    code_->setValue(p.text("产品编号"));
-    part_->setValue(p.text("零件号"));
+    code_->setValue(p.text(db::field::productCode));
+    part_->setValue(p.text(db::field::partNumber));
     other->setEnabled(false);
     used->setEnabled(true);
-    price_->setValue(p.number("进价"));
+    price_->setValue(p.number(db::field::purchasePrice));
     if (wholesale_) {
-        wholesale_->setValue(p.number("批发价"));
-        retail_->setValue(p.number("零售价"));
+        wholesale_->setValue(p.number(db::field::wholesalePrice));
+        retail_->setValue(p.number(db::field::retailPrice));
     }
-    shownCode_ = p.text("产品编号");
+    shownCode_ = p.text(db::field::productCode);
     price_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -535,25 +536,25 @@ db::Row MovementScreen::lineFromScreen() const
 {
     db::Row r(db::schema::table(kind_.stagingTable));
     r.set(kind_.numberField, number_->text().trimmed());
-    r.set("产品编号", code_->value().trimmed());
-    r.set("零件号", part_->value().trimmed());
-    r.set("产品名称", name_->text().trimmed());
-    r.set("车型", model_->text().trimmed());
-    r.set("产地", origin_->text().trimmed());
-    r.set("货位", location_->text().trimmed());
-    r.set("单位", unit_->text().trimmed());
-    r.set("数量", quantity_->value());
+    r.set(db::field::productCode, code_->value().trimmed());
+    r.set(db::field::partNumber, part_->value().trimmed());
+    r.set(db::field::productName, name_->text().trimmed());
+    r.set(db::field::model, model_->text().trimmed());
+    r.set(db::field::origin, origin_->text().trimmed());
+    r.set(db::field::location, location_->text().trimmed());
+    r.set(db::field::unit, unit_->text().trimmed());
+    r.set(db::field::quantity, quantity_->value());
     r.set(db::priceField(kind_.movement), price_->value());
     if (wholesale_) {
-        r.set("批发价", wholesale_->value());
-        r.set("零售价", retail_->value());
+        r.set(db::field::wholesalePrice, wholesale_->value());
+        r.set(db::field::retailPrice, retail_->value());
     }
-    r.set("金额", amount_->value());
+    r.set(db::field::amount, amount_->value());
     r.set(kind_.partnerField, partner_->value().trimmed());
     r.set(kind_.dateField, ticketDate_);
-    r.set("操作员", operator_->value().trimmed());
-    r.set("经手人", handler_->value().trimmed());
-    r.set("结算方式", settlement_->value().trimmed());
+    r.set(db::field::ticketOperator, operator_->value().trimmed());
+    r.set(db::field::handler, handler_->value().trimmed());
+    r.set(db::field::settlement, settlement_->value().trimmed());
     return r;
 }
 
@@ -578,7 +579,7 @@ void MovementScreen::enterLine()
         }
         // A line's attributes belong to its code: when the boxes show another product (the code
         // was stepped or typed without Enter), show this one first and stage nothing.
-        if (line.text("产品编号") != shownCode_) {
+        if (line.text(db::field::productCode) != shownCode_) {
             fillProduct(*check.product, routeInUse());
             return;
         }
@@ -639,7 +640,7 @@ void MovementScreen::save()
                 return false;
             }
             return msgbox::question(this, profile_.stockTitle,
-                                    a.staged.text("产品名称").trimmed() + QStringLiteral(" 库存数量不足，保存吗？"));
+                                    a.staged.text(db::field::productName).trimmed() + QStringLiteral(" 库存数量不足，保存吗？"));
         });
     } catch (const db::Error& e) {
         // Nothing was written; the lines stay staged and the ticket open for another try.

@@ -44,7 +44,7 @@ using db::Fixed2;
 constexpr unsigned kSeed = 20240601;
 constexpr int kSampleKeys = 1024;
 constexpr int kTicketLines = 20;
-constexpr int kPageRows = 20; // what a list shows at once
+constexpr int kPageRows = 128; // a screenful, as a list reads it (one block of its model)
 // Searched for in 产品名称: one part among the sixty-four, in every position and grade.
 const QString kLikeText = QStringLiteral("火花塞");
 // A month of tickets.
@@ -710,7 +710,7 @@ void registerAll(bench::RatioReport& report)
         registerPair(report, "Seek/tabrkdj", "seek a ticket number", d,
                      [=, &d](auto& s) { seekStore(s, d, rkdj, "入库票号", d.tickets); },
                      [=, &d](auto& s) { seekBare(s, d, rkdj, "入库票号", d.tickets, d.ticketKeys); });
-        registerPair(report, "Like/tabrkdj", "like 火花塞 on 产品名称: count + first 20, by 入库票号", d,
+        registerPair(report, "Like/tabrkdj", "like 火花塞 on 产品名称: count + first 128, by 入库票号", d,
                      [=, &d](auto& s) {
                          selectStore(s, d, rkdj, [](size_t) { return Condition::like("产品名称", kLikeText); },
                                      db::Order::by("入库票号"), kPageRows);
@@ -739,7 +739,7 @@ void registerAll(bench::RatioReport& report)
                          selectBare(s, d, rkdj, QStringLiteral("入库票号 = ?1"), QStringLiteral("rowid"),
                                     [numbers](Statement& st, size_t i) { st.bind(1, std::string_view((*numbers)[i % numbers->size()])); }, -1);
                      });
-        registerPair(report, "DateRange/tabrkdj", "入库日期 in one month: count + first 20, by 入库票号", d,
+        registerPair(report, "DateRange/tabrkdj", "入库日期 in one month: count + first 128, by 入库票号", d,
                      [=, &d](auto& s) {
                          selectStore(s, d, rkdj, [](size_t) { return Condition::dateBetween("入库日期", kRangeFrom, kRangeTo); },
                                      db::Order::by("入库票号"), kPageRows);

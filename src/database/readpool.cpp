@@ -23,6 +23,14 @@ SQLite::Statement& ReadConnection::cached(const QString& sqlText)
     return *slot;
 }
 
+SQLite::Statement& ReadConnection::cachedBy(const std::string& key, const std::function<QString()>& sqlText)
+{
+    auto& slot = byKey[key];
+    if (!slot)
+        slot = std::make_unique<SQLite::Statement>(*db, sql::utf8(sqlText()));
+    return *slot;
+}
+
 void ReadConnection::run(const QString& sqlText)
 {
     SQLite::Statement& st = cached(sqlText);

@@ -26,6 +26,8 @@ struct ReadConnection {
     explicit ReadConnection(const QString& dir);
     // A kept statement for this SQL text; the caller resets it when done.
     SQLite::Statement& cached(const QString& sqlText);
+    // A kept statement found by a key of the caller's, its text built only the first time.
+    SQLite::Statement& cachedBy(const std::string& key, const std::function<QString()>& sqlText);
     // Runs a kept statement that returns no rows (BEGIN, COMMIT).
     void run(const QString& sqlText);
 
@@ -51,6 +53,7 @@ struct ReadConnection {
     // Declared after db, so that they are finalized before it closes.
     std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
     std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> byKey;
     std::unordered_map<std::string, Select> selects;
 };
 

@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace db {
 
@@ -27,7 +28,13 @@ void narrow(std::optional<std::pair<T, T>>& range, T lo, T hi)
 
 } // namespace
 
-RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order)
+qint64 RegisterPlan::fewLines(qint64 registerLines)
+{
+    return std::clamp<qint64>(qint64(std::sqrt(128.0 * double(std::max<qint64>(registerLines, 1)))), 1000, 20000);
+}
+
+RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
+                                const std::function<void()>& readTogether)
 {
     RegisterPlan p;
     p.rest = where;
@@ -40,32 +47,36 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     const QString dictionary = sql::quoted(schema::dictionaryTable(t));
     auto blob = [](const SQLite::Column& col) { return QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()); };
 
-    // How many lines each dictionary field's terms find, and where those lines lie: one pass
-    // over the field's distinct values.
+    // How many lines each dictionary field's terms find, how many values pass, and where the
+    // lines lie: one pass over the field's distinct values.
     struct Told {
         std::string_view field;
         Condition on;
         Condition::Sql test; // on the dictionary's values
         qint64 lines = 0;
+        qint64 values = 0;
     };
-    std::optional<Told> best;
+    std::vector<Told> told;
     const std::vector<std::string_view> fields = where.fields();
     for (std::string_view f : fields) {
-        Told told{f, where.on(f), {}, 0};
+        Told one{f, where.on(f), {}, 0, 0};
         // An exact text is a lookup of the field's own index where it has one; every other test
         // of a dictionary field goes by its distinct values.
-        if (!t.inDictionary(f) || (told.on.onlyExact() && t.hasPlainIndex(f)))
+        if (!t.inDictionary(f) || (one.on.onlyExact() && t.hasPlainIndex(f)))
             continue;
-        told.test = told.on.toSqlOnValues(t, coll, QStringLiteral("value"));
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi) FROM main.%1 "
-                                                         "WHERE field = %2 AND %3")
+        one.test = one.on.toSqlOnValues(t, coll, QStringLiteral("value"));
+        if (told.empty() && readTogether)
+            readTogether();
+        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi), count(*) "
+                                                         "FROM main.%1 WHERE field = %2 AND %3")
                                               .arg(dictionary)
                                               .arg(t.indexOf(f))
-                                              .arg(told.test.where));
-        sql::bindAll(sum, 1, told.test.binds);
+                                              .arg(one.test.where));
+        sql::bindAll(sum, 1, one.test.binds);
         sum.executeStep();
-        told.lines = sum.getColumn(0).getInt64();
-        if (told.lines > 0) {
+        one.lines = sum.getColumn(0).getInt64();
+        one.values = sum.getColumn(5).getInt64();
+        if (one.lines > 0) {
             if (keyOrder)
                 narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
             else
@@ -74,51 +85,68 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         sum.reset();
         sum.clearBindings();
         if (fields.size() == 1)
-            p.exactCount = told.lines;
-        if (told.lines == 0)
+            p.exactCount = one.lines;
+        if (one.lines == 0)
             p.findsNothing = true;
-        if (!best || told.lines < best->lines)
-            best = std::move(told);
+        told.push_back(std::move(one));
     }
+    const Told* best = nullptr;
+    for (const Told& one : told)
+        if (!best || one.lines < best->lines)
+            best = &one;
+
+    // A field's test as the lines' membership in the values that passed (kept in a temporary
+    // table of the connection's); returns the index that finds the lines of those values.
+    int slot = 0;
+    auto membership = [&](const Told& one) {
+        const QString m = QStringLiteral("temp.m%1").arg(slot);
+        if (slot++ >= c.valueTables) {
+            c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT)").arg(m.mid(5))));
+            c.valueTables = slot;
+        }
+        c.run(QStringLiteral("DELETE FROM %1").arg(m));
+        SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value FROM main.%2 WHERE field = %3 AND %4")
+                                               .arg(m, dictionary)
+                                               .arg(t.indexOf(one.field))
+                                               .arg(one.test.where));
+        sql::bindAll(fill, 1, one.test.binds);
+        fill.exec();
+        fill.reset();
+        fill.clearBindings();
+        p.rest = p.rest.without(one.field);
+        if (t.hasPlainIndex(one.field)) {
+            p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(one.field), m);
+            return schema::plainIndexName(t, one.field);
+        }
+        p.memberships << QStringLiteral("%1 IN (SELECT id FROM %2)").arg(sql::quoted(schema::valueIdColumn(one.field)), m);
+        return schema::valueIdIndexName(t, one.field);
+    };
 
     QString stretch;
-    if (best && best->lines <= kFewLines) {
+    qint64 few = 0;
+    if (best) {
+        // A register's rowids run from 1 without gaps: its last is its number of lines.
+        SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+        last.executeStep();
+        few = fewLines(last.getColumn(0).getInt64());
+        last.reset();
+    }
+    if (best && best->lines <= few) {
         // Few lines: found through the index of the most telling field and sorted. A range of
         // the field's own index is tested as it stands; any other test of it becomes the lines'
-        // membership in the values that pass, which drives that field's index.
-        const std::string_view f = best->field;
-        QString index;
-        if (best->on.rangedOnIndex(t)) {
-            index = schema::plainIndexName(t, f);
-        } else {
-            if (c.valueTables == 0) {
-                c.db->exec("CREATE TEMP TABLE IF NOT EXISTS m0 (id INTEGER PRIMARY KEY, value TEXT)");
-                c.valueTables = 1;
-            }
-            c.run(QStringLiteral("DELETE FROM temp.m0"));
-            SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO temp.m0 SELECT id, value FROM main.%1 WHERE field = %2 AND %3")
-                                                   .arg(dictionary)
-                                                   .arg(t.indexOf(f))
-                                                   .arg(best->test.where));
-            sql::bindAll(fill, 1, best->test.binds);
-            fill.exec();
-            fill.reset();
-            fill.clearBindings();
-            if (t.hasPlainIndex(f)) {
-                p.memberships << QStringLiteral("%1 IN (SELECT value FROM temp.m0)").arg(sql::quoted(f));
-                index = schema::plainIndexName(t, f);
-            } else {
-                p.memberships << QStringLiteral("%1 IN (SELECT id FROM temp.m0)").arg(sql::quoted(schema::valueIdColumn(f)));
-                index = schema::valueIdIndexName(t, f);
-            }
-            p.rest = p.rest.without(f);
-        }
+        // membership in the values that passed, which drives that field's index.
+        const QString index = best->on.rangedOnIndex(t) ? schema::plainIndexName(t, best->field) : membership(*best);
         p.hint = QStringLiteral(" INDEXED BY ") + sql::quoted(index);
         p.keys.reset();
         p.rowids.reset();
     } else if (best) {
-        // Many lines: a walk in the set's order over the stretch they lie in, each line tested
-        // by the terms as they stand (the ordered rules remember each prefix they have seen).
+        // Many lines: a walk in the set's order over the stretch they lie in. A field whose
+        // passing values are few is tested by membership (a lookup of a number); one with many
+        // (a range of ticket numbers) by its terms as they stand, the ordered rules remembering
+        // each prefix they have seen.
+        for (const Told& one : told)
+            if (one.values <= kFewValues && !one.on.rangedOnIndex(t))
+                membership(one);
         p.hint = keyOrder ? QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field))
                           : order.field.empty() ? QStringLiteral(" NOT INDEXED") : QString();
         if (p.keys && keyOrder)

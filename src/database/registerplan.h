@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,12 +26,20 @@ struct ReadConnection;
 struct TableDef;
 
 struct RegisterPlan {
-    // A search that finds at most this many lines finds them through an index and sorts them.
-    static constexpr qint64 kFewLines = 20000;
+    // A search that finds few lines finds them through an index and sorts them all; one that finds
+    // many walks the register in order and stops at a screenful. The two cost the same where
+    // sorting the lines found costs as much as the walk to a screenful of them: at about the
+    // square root of a screenful (128) times the register's lines.
+    static qint64 fewLines(qint64 registerLines);
+    // A walk over many lines tests a field by membership where at most this many values pass.
+    static constexpr qint64 kFewValues = 4096;
 
     // Plans the search on the connection that will run it: the values that pass are kept in its
     // temporary tables m0, m1, … for as long as the statement runs.
-    static RegisterPlan make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order);
+    // `readTogether` is called before the first statement the plan runs, so that the search's
+    // statements read the data as it stands at one moment.
+    static RegisterPlan make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
+                             const std::function<void()>& readTogether = {});
 
     // " FROM … WHERE …" of the statement (no order), and what it binds, in order.
     QString fromWhere(const TableDef& t, const Collator& coll) const;

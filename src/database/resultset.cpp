@@ -133,6 +133,13 @@ Error translated(const SQLite::Exception& e)
     return out;
 }
 
+// Ends the read of a search: its transaction, where it took one.
+void endRead(ReadConnection& c)
+{
+    if (sqlite3_get_autocommit(c.db->getHandle()) == 0)
+        c.run(QStringLiteral("COMMIT"));
+}
+
 // Steps the rest of a register's search in the background, handing the rowids over in chunks;
 // then ends the read and gives the connection back.
 void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st)
@@ -158,7 +165,7 @@ void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st)
     st.release();
     std::unique_ptr<ReadConnection> done;
     try {
-        r.conn->run(QStringLiteral("COMMIT"));
+        endRead(*r.conn);
         std::lock_guard lock(r.mutex);
         done = std::move(r.conn);
     } catch (const SQLite::Exception& e) {
@@ -199,19 +206,17 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
     auto rows = std::make_shared<Rows>();
     rows->table = &t;
     rows->pool = pool;
-    rows->binds = where.binds(t, coll);
     const Order order = orderFor(where, requested);
-    const QString fromWhereOrder = QStringLiteral(" FROM %1 WHERE %2%3")
-                                       .arg(sql::qualified(t), where.toSql(t, coll).where, sql::orderBy(t, order));
     translateSqliteErrors([&] {
         rows->conn = pool->take();
         ReadConnection& c = *rows->conn;
-        // Everything the search reads, now and in the background, is the data as it stands now.
-        c.run(QStringLiteral("BEGIN"));
+        // Everything the search reads, now and in the background, is the data as it stands now:
+        // one statement alone is that already; several are read in one transaction.
+        auto readTogether = [&] { c.run(QStringLiteral("BEGIN")); };
         if (t.appendOnly) {
-            const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order);
+            const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order, readTogether);
             if (plan.findsNothing) {
-                c.run(QStringLiteral("COMMIT"));
+                endRead(c);
                 pool->give(std::move(rows->conn));
                 rows->done = true;
                 return;
@@ -232,7 +237,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
             if (!more) {
                 st.release();
-                c.run(QStringLiteral("COMMIT"));
+                endRead(c);
                 pool->give(std::move(rows->conn));
                 rows->done = true;
             } else {
@@ -240,9 +245,18 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             }
             return;
         }
-        // Any other table: a screenful, and one row more to tell whether there is more.
-        SQLite::Statement& st = c.cached(QStringLiteral("SELECT ") + sql::columns(t) + fromWhereOrder
-                                         + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1));
+        // Any other table: a screenful, and one row more to tell whether there is more; the rest
+        // is copied later in the same read. The statement is found by the search's shape, so
+        // that its text is built once.
+        readTogether();
+        rows->binds = where.binds(t, coll);
+        auto fromWhereOrder = [&] {
+            return QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), where.toSql(t, coll).where, sql::orderBy(t, order));
+        };
+        const std::string shape = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
+        SQLite::Statement& st = c.cachedBy("first|" + shape, [&] {
+            return QStringLiteral("SELECT ") + sql::columns(t) + fromWhereOrder() + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
+        });
         sql::bindAll(st, 1, rows->binds);
         while (st.executeStep())
             rows->first.push_back(sql::readRow(st, t));
@@ -260,7 +274,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         for (auto& f : t.fields)
             cols << sql::quoted(f.name);
         c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE rs (rid INTEGER, %1)").arg(cols.join(u','))));
-        const QString copySql = QStringLiteral("INSERT INTO temp.rs SELECT ") + sql::columns(t) + fromWhereOrder;
+        const QString copySql = QStringLiteral("INSERT INTO temp.rs SELECT ") + sql::columns(t) + fromWhereOrder();
         rows->worker = std::thread([r = rows.get(), copySql] { copyRows(*r, copySql); });
     });
     return ResultSet(std::move(rows));

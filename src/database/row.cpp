@@ -36,6 +36,15 @@ Row::Row(const TableDef& table, std::vector<Value> values) : table_(&table)
     values_ = std::move(values);
 }
 
+Row Row::read(const TableDef& table, std::vector<Value> values, qint64 rowid)
+{
+    Row r;
+    r.table_ = &table;
+    r.values_ = std::move(values);
+    r.rowid_ = rowid;
+    return r;
+}
+
 void Row::checkKind(int i, const Value& v) const
 {
     const FieldDef& f = table_->fields.at(size_t(i));

@@ -16,6 +16,9 @@ public:
     explicit Row(const TableDef& table);
     // Values in field order: of every field, or of the shown ones (the hidden ones then blank).
     Row(const TableDef& table, std::vector<Value> values);
+    // A row as the store read it: a value of every field, each of its field's kind (not checked
+    // again; every row read from a table comes through here).
+    static Row read(const TableDef& table, std::vector<Value> values, qint64 rowid);
 
     bool isNull() const { return table_ == nullptr; }
     const TableDef& table() const { return *table_; }

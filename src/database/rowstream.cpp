@@ -78,15 +78,12 @@ std::vector<Row> RowStream::next()
         }
         const int keyColumn = int(table_->fields.size()) + 1;
         out.reserve(size_t(blockRows_));
-        // The sort key of the last row read, where the next block starts.
-        std::string last;
         while (st.step()) {
             out.push_back(sql::readRow(h, *table_));
-            if (!order_.field.empty())
-                last.assign(static_cast<const char*>(sqlite3_column_blob(h, keyColumn)), size_t(sqlite3_column_bytes(h, keyColumn)));
+            // The sort key of a full block's last row, where the next block starts.
+            if (int(out.size()) == blockRows_ && !order_.field.empty())
+                key_ = QByteArray(static_cast<const char*>(sqlite3_column_blob(h, keyColumn)), sqlite3_column_bytes(h, keyColumn));
         }
-        if (!out.empty() && !order_.field.empty())
-            key_ = QByteArray(last.data(), qsizetype(last.size()));
     });
     started_ = true;
     if (out.empty() || int(out.size()) < blockRows_)

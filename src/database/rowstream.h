@@ -19,7 +19,7 @@ namespace db {
 
 class RowStream {
 public:
-    RowStream(Store& store, std::string_view table, const Condition& where, Order order, int blockRows = 2048);
+    RowStream(Store& store, std::string_view table, const Condition& where, Order order, int blockRows = 1024);
     ~RowStream();
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;

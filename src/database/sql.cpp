@@ -140,9 +140,7 @@ Row buildRow(const TableDef& t, Text text, Integer integer)
             break;
         }
     }
-    Row r(t, std::move(values));
-    r.setRowid(integer(0));
-    return r;
+    return Row::read(t, std::move(values), integer(0));
 }
 
 } // namespace

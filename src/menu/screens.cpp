@@ -3,12 +3,15 @@
 #include "form/about.h"
 #include "form/admin.h"
 #include "form/chukudj.h"
+#include "form/chukureports.h"
 #include "form/chukuth.h"
 #include "form/companyinfo.h"
 #include "form/gysmanage.h"
 #include "form/help.h"
+#include "form/kcreports.h"
 #include "form/khmanage.h"
 #include "form/rukudj.h"
+#include "form/rukureports.h"
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
@@ -39,6 +42,9 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukudj::kFormName), form::chukudj::create);
     addScreen(QString::fromLatin1(form::chukuth::kFormName), form::chukuth::create);
     addScreen(QString::fromLatin1(form::rukuth::kFormName), form::rukuth::create);
+    addScreen(QString::fromLatin1(form::chukureports::kFormName), form::chukureports::create);
+    addScreen(QString::fromLatin1(form::rukureports::kFormName), form::rukureports::create);
+    addScreen(QString::fromLatin1(form::kcreports::kFormName), form::kcreports::create);
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

@@ -9,6 +9,7 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace report {
@@ -127,6 +128,7 @@ public:
 
     void newSheet()
     {
+        checkWritten();
         ++sheets_;
         const QByteArray name = sheetName(t_.title, sheets_).toUtf8();
         ws_ = workbook_add_worksheet(wb_, name.constData());
@@ -167,8 +169,20 @@ public:
         ++row_;
     }
 
+    // In constant_memory mode each sheet's rows go to a temporary file as they are written, and the
+    // library does not look whether those writes succeeded: a full disk would give a workbook with
+    // its rows cut short and no error. So the file is looked at here, after each block of rows.
+    void checkWritten()
+    {
+        if (!ws_ || !ws_->optimize_tmpfile)
+            return;
+        if (std::fflush(ws_->optimize_tmpfile) != 0 || std::ferror(ws_->optimize_tmpfile))
+            throw ExportError(problem(path_, QStringLiteral("写入失败（磁盘可能已满）")));
+    }
+
     void finish()
     {
+        checkWritten();
         const lxw_error e = workbook_close(wb_);
         wb_ = nullptr;
         if (e != LXW_NO_ERROR)
@@ -212,6 +226,7 @@ bool exportXlsx(const ExportTable& t, RowSource& rows, const QString& path, cons
                 wb.newSheet();
             wb.write(r);
         }
+        wb.checkWritten();
         done += qint64(block.size());
         if (progress && !progress(done, total))
             return false;

@@ -22,9 +22,9 @@ namespace {
 QString parseErrorText(QJsonParseError::ParseError e)
 {
     switch (e) {
-    case QJsonParseError::UnterminatedObject: return QStringLiteral("对象没有以 } 结束");
+    case QJsonParseError::UnterminatedObject: return QStringLiteral("缺少逗号，或一组项没有以 } 结束");
     case QJsonParseError::MissingNameSeparator: return QStringLiteral("项名后缺少冒号");
-    case QJsonParseError::UnterminatedArray: return QStringLiteral("列表没有以 ] 结束");
+    case QJsonParseError::UnterminatedArray: return QStringLiteral("缺少逗号，或列表没有以 ] 结束");
     case QJsonParseError::MissingValueSeparator: return QStringLiteral("缺少逗号");
     case QJsonParseError::IllegalValue: return QStringLiteral("有不能识别的值");
     case QJsonParseError::TerminationByNumber: return QStringLiteral("文件在数字中间结束");

@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -80,14 +81,17 @@ PreviewWindow::PreviewWindow(QWidget* parent, std::shared_ptr<Document> doc, Exp
     resize(1120, 820);
     layout()->activate();
     zoomChoice_ = QStringLiteral("适合页宽");
-    // The first page at once; then, for a moment, further pages to learn how many there are.
+    // The first page at once; then, once it is on show, further pages for a moment to learn how
+    // many there are.
     showPage(1);
-    try {
-        doc_->pages().layOutFor(kCountingMs);
-    } catch (const db::Error&) {
-        // The rows are read again, and the fault told, when those pages are shown.
-    }
-    refreshControls();
+    QTimer::singleShot(0, this, [this] {
+        try {
+            doc_->pages().layOutFor(kCountingMs);
+        } catch (const db::Error&) {
+            // The rows are read again, and the fault told, when those pages are shown.
+        }
+        refreshControls();
+    });
 }
 
 void PreviewWindow::build()
@@ -221,7 +225,9 @@ void PreviewWindow::render()
     const Layout& l = doc_->layout();
     const double screenDpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     if (zoomChoice_ == QStringLiteral("适合页宽") || zoomChoice_ == QStringLiteral("整页")) {
-        const QSize room = scroll_->viewport()->size() - QSize(2 * kMargin + 4, 2 * kMargin + 4);
+        // Room beside the vertical scroll bar, which a page taller than the window brings.
+        const int bar = scroll_->verticalScrollBar()->isVisible() ? 0 : scroll_->verticalScrollBar()->sizeHint().width();
+        const QSize room = scroll_->viewport()->size() - QSize(2 * kMargin + 6 + bar, 2 * kMargin + 6);
         const double wide = room.width() / (l.paper.width() / 25.4 * screenDpi);
         const double high = room.height() / (l.paper.height() / 25.4 * screenDpi);
         zoom_ = std::clamp(zoomChoice_ == QStringLiteral("整页") ? std::min(wide, high) : wide, 0.2, 4.0);

@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -91,13 +92,22 @@ struct Quiet {
     ~Quiet() { msgbox::clearHook(); }
 };
 
+// Waits until a result set has gathered all its rows, as it has by the time a user has looked at
+// the list: what the set itself holds is then not counted as the renderer's memory.
+void whole(const db::ResultSet& set)
+{
+    while (!set.complete())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 std::shared_ptr<report::Document> document(const form::ReportProfile& p)
 {
     const db::TableDef& t = db::schema::table(p.table);
     report::Layout layout = report::Layout::load(report::layoutFile(p.layout), t);
     report::Letterhead head = report::Letterhead::read(*g->store, layout, QDate::currentDate());
-    auto rows = std::make_shared<report::ResultRows>(g->store->select(p.table, db::Condition(), db::Order::by(p.orderField)));
-    return std::make_shared<report::Document>(std::move(layout), std::move(head), rows);
+    db::ResultSet set = g->store->select(p.table, db::Condition(), db::Order::by(p.orderField));
+    whole(set);
+    return std::make_shared<report::Document>(std::move(layout), std::move(head), std::make_shared<report::ResultRows>(set));
 }
 
 // A progress display that counts how often it was told, as the real one is.
@@ -170,7 +180,8 @@ BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 末页 pressed in that preview: every page before the last laid out (none painted), the last one
 // painted. Then back to the first page and once more to the last, now found by the page index.
-// Memory: what the process gained from the first page shown to the last.
+// Memory: what the process gained from the first page shown to the last (caches of the engine and
+// of the fonts fill in the first tenth of the way), and from a tenth of the way to the last page.
 void BM_PreviewLastPage(benchmark::State& state)
 {
     Quiet quiet;
@@ -183,8 +194,7 @@ void BM_PreviewLastPage(benchmark::State& state)
         s.click("cpreview");
         report::PreviewWindow* p = s.preview();
         p->repaint();
-        // The set's rowids gathered first, as they are by the time a user reaches the button.
-        p->document().rows().size();
+        whole(s.widget()->result());
         const std::int64_t before = bench::residentKiB();
         state.ResumeTiming();
         auto t0 = Clock::now();
@@ -201,10 +211,19 @@ void BM_PreviewLastPage(benchmark::State& state)
         p->repaint();
         again += msSince(t0);
     }
+    // From a tenth of the way on, in a preview of its own.
+    ReportScreen s(form::chukureports::profile());
+    s.click("cpreview");
+    report::PreviewWindow* p = s.preview();
+    whole(s.widget()->result());
+    p->showPage(pages / 10);
+    const std::int64_t tenth = bench::residentKiB();
+    p->showPage(pages);
     state.counters["last_page_ms"] = last / double(state.iterations());
     state.counters["last_again_ms"] = again / double(state.iterations());
     state.counters["pages"] = pages;
     state.counters["rss_growth_kib"] = double(growth);
+    state.counters["rss_tenth_to_end_kib"] = double(bench::residentKiB() - tenth);
 }
 BENCHMARK(BM_PreviewLastPage)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -219,7 +238,6 @@ void exportRun(benchmark::State& state, const form::ReportProfile& p, const char
     for (auto _ : state) {
         state.PauseTiming();
         auto doc = document(p);
-        doc->rows().size(); // gathered, as when the user has looked at the list
         const QString path = QDir(g->scratch).filePath(QStringLiteral("export.%1").arg(QLatin1String(suffix)));
         QFile::remove(path);
         const std::int64_t before = bench::residentKiB();

@@ -30,11 +30,14 @@ bool Paginator::has(qint64 row)
         return true;
     if (end_ && row >= *end_)
         return false;
-    block_ = rows_.read(row, kBlockRows);
-    blockFirst_ = row;
+    // A block read to look one row ahead starts at the row before, so that the row being laid out
+    // stays in it.
+    const qint64 from = row > 0 && row == blockFirst_ + qint64(block_.size()) ? row - 1 : row;
+    block_ = rows_.read(from, kBlockRows);
+    blockFirst_ = from;
     if (int(block_.size()) < kBlockRows)
-        end_ = row + qint64(block_.size());
-    return !block_.empty();
+        end_ = from + qint64(block_.size());
+    return row < blockFirst_ + qint64(block_.size());
 }
 
 const db::Row& Paginator::at(qint64 row)
@@ -43,7 +46,7 @@ const db::Row& Paginator::at(qint64 row)
     return block_[size_t(row - blockFirst_)];
 }
 
-Page Paginator::layOut(Start& s)
+Page Paginator::layOut(Start& s, bool keep)
 {
     Page p;
     p.number = s.page;
@@ -86,11 +89,12 @@ Page Paginator::layOut(Start& s)
             }
             break;
         }
-        const db::Row row = at(s.row);
         if (grouped) {
+            const bool more = has(s.row + 1); // before the row is taken: it may read the next block
+            const db::Row& row = at(s.row);
             const db::Value& key = row.at(keyField);
             const bool starts = !s.inVoucher || !(key == s.voucherKey);
-            const bool last = !has(s.row + 1) || !(at(s.row + 1).at(keyField) == key);
+            const bool last = !more || !(at(s.row + 1).at(keyField) == key);
             // A voucher's head never stands without its first line beneath it, nor its total
             // without its last line above it; a voucher carried over to the next page is headed
             // there again.
@@ -106,14 +110,17 @@ Page Paginator::layOut(Start& s)
             }
             if (headed) {
                 Band& h = put(Band::Kind::VoucherHead, g_.voucherHead());
-                h.row = row;
+                if (keep)
+                    h.row = row;
                 h.continued = !starts;
                 put(Band::Kind::ColumnHeads, g_.line());
             }
             add(s.voucherSums, row);
             add(p.sums, row);
             add(s.grandSums, row);
-            put(Band::Kind::Line, g_.line()).row = row;
+            Band& b = put(Band::Kind::Line, g_.line());
+            if (keep)
+                b.row = row;
             ++s.lines;
             ++s.row;
             anyLine = true;
@@ -126,9 +133,12 @@ Page Paginator::layOut(Start& s)
         } else {
             if (y + g_.line() > room && anyLine)
                 break;
+            const db::Row& row = at(s.row);
             add(p.sums, row);
             add(s.grandSums, row);
-            put(Band::Kind::Line, g_.line()).row = row;
+            Band& b = put(Band::Kind::Line, g_.line());
+            if (keep)
+                b.row = row;
             ++s.lines;
             ++s.row;
             anyLine = true;
@@ -170,12 +180,20 @@ std::optional<Page> Paginator::page(int n, const Progress& progress)
     int laid = 0;
     while (true) {
         const int m = s.page;
-        p = layOut(s);
+        const bool wanted = m >= n;
+        const Start before = s;
+        p = layOut(s, wanted);
         passed(s);
         if (p.last)
             count_ = m;
-        if (m >= n || p.last)
+        if (wanted)
             break;
+        if (p.last) {
+            // Asked for a page past the end: the last one, laid out again with its rows.
+            Start again = before;
+            p = layOut(again, true);
+            break;
+        }
         if (progress && ++laid % 32 == 0 && !progress(s.row, -1))
             return std::nullopt;
     }
@@ -192,7 +210,7 @@ bool Paginator::layOutFor(int ms)
     while (!count_ && clock.elapsed() < ms) {
         Start s = next_;
         const int m = s.page;
-        const Page p = layOut(s);
+        const Page p = layOut(s, false);
         passed(s);
         if (p.last)
             count_ = m;

@@ -2,7 +2,7 @@
 // Lays a layout's lines out into pages, reading the rows as a stream: a page is laid out only
 // when it is asked for, from where the page before it ended. What each page leaves to the next
 // (the row it starts at, the voucher it continues, the running totals) is kept for every
-// sixteenth page, so that any page already passed is found again by laying out at most fifteen
+// thirty-second page, so that any page already passed is found again by laying out at most 31
 // pages, and memory stays flat however far the reader goes. Every height is fixed by the layout,
 // so the same rows always give the same pages.
 
@@ -63,7 +63,7 @@ public:
     // when the number of pages is then known.
     bool layOutFor(int ms);
 
-    static constexpr int kCheckpointEvery = 16;
+    static constexpr int kCheckpointEvery = 32;
     static constexpr int kPagesCached = 4;
 
 private:
@@ -84,7 +84,9 @@ private:
     bool has(qint64 row);
     const db::Row& at(qint64 row);
 
-    Page layOut(Start& s);
+    // Lays out the page that starts at s and moves s on to the next; `keep`: with the rows of its
+    // bands (a page passed on the way to another needs only where it ends).
+    Page layOut(Start& s, bool keep);
     void passed(const Start& s);   // records what a page leaves to the next
     Start startFor(int n) const;   // the nearest known start at or before page n
 
@@ -93,7 +95,7 @@ private:
     RowSource& rows_;
     std::vector<int> totals_;      // the fields of the total columns
 
-    std::vector<Start> checkpoints_; // the start of page 1, 17, 33, ...
+    std::vector<Start> checkpoints_; // the start of page 1, 33, 65, ...
     Start next_;                     // the start of the page after the furthest laid out
     std::optional<int> count_;
     std::list<Page> cache_;          // the pages asked for last

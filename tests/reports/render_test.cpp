@@ -8,6 +8,8 @@
 #include "report/paint.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -111,6 +113,82 @@ TEST_F(Render, AStockOutPdfReadsAsVouchersWithTheirTotalsUnderTheLetterhead)
     }
     // 15 lines in all: 30.00 pieces for 375.00.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("总计（6 张出库单，15 行）\\s+30\\.00\\s+375\\.00")).match(all).hasMatch()) << all.toStdString();
+}
+
+TEST_F(Render, APageOnScreenIsTheSamePageAsOnPaper)
+{
+    someTickets();
+    auto doc = document(chuku());
+    const std::optional<report::Page> page = doc->pages().page(1);
+    ASSERT_TRUE(page);
+    // At the preview's 100 % and at four times that: the same page, in proportion.
+    QImage small, large;
+    for (auto [dpi, img] : {std::pair{96, &small}, std::pair{384, &large}}) {
+        const QSize px(int(297 / 25.4 * dpi), int(210 / 25.4 * dpi));
+        *img = QImage(px, QImage::Format_RGB32);
+        img->setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+        img->setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        img->fill(Qt::white);
+        QPainter p(img);
+        report::paintPage(p, *doc, *page);
+    }
+    if (!qEnvironmentVariable("ARDENVO_RENDER_DIR").isEmpty()) {
+        small.save(out(QStringLiteral("screen-96dpi.png")));
+        large.save(out(QStringLiteral("screen-384dpi.png")));
+    }
+    // The rules across the page stand at the same places, in proportion to the page.
+    auto rules = [](const QImage& img) {
+        std::vector<double> at;
+        bool in = false;
+        for (int y = 0; y < img.height(); ++y) {
+            int dark = 0;
+            for (int x = 0; x < img.width(); ++x)
+                dark += qGray(img.pixel(x, y)) < 160;
+            const bool rule = dark > img.width() * 6 / 10;
+            // A double rule counts once.
+            if (rule && !in && !at.empty() && double(y) / img.height() - at.back() < 1.5 / 210)
+                in = true;
+            if (rule && !in)
+                at.push_back(double(y) / img.height());
+            in = rule;
+        }
+        return at;
+    };
+    // (The large one brought down to the small one's size first, so that thin rules look alike.)
+    const std::vector<double> a = rules(small), b = rules(large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ASSERT_GE(a.size(), 10u);
+    auto list = [](const std::vector<double>& v) {
+        QStringList s;
+        for (double d : v)
+            s << QString::number(d * 210, 'f', 1);
+        return s.join(u' ').toStdString();
+    };
+    // Thin rules may fall either side of the threshold at one size and not the other: each rule
+    // found at one size stands where one is found at the other.
+    auto near = [](double at, const std::vector<double>& in) {
+        for (double d : in)
+            if (std::abs(d - at) < 1.3 / 210)
+                return true;
+        return false;
+    };
+    for (double at : a)
+        EXPECT_TRUE(near(at, b)) << at * 210 << " mm: " << list(a) << " / " << list(b);
+    EXPECT_LE(std::abs(int(a.size()) - int(b.size())), 2) << list(a) << " / " << list(b);
+    // And the type grows with the page: the business's name spans the same share of its width.
+    auto nameSpan = [](const QImage& img) {
+        int top = -1, left = img.width(), right = -1;
+        for (int y = 0; y < img.height() && (top < 0 || y < top + img.height() / 30); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    if (top < 0)
+                        top = y;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return double(right - left) / img.width();
+    };
+    EXPECT_NEAR(nameSpan(small), nameSpan(large), 0.01);
+    EXPECT_GT(nameSpan(small), 0.1);
 }
 
 TEST_F(Render, TheCjkFontIsEmbeddedSoThatAnotherMachineShowsEveryCharacter)

@@ -181,7 +181,7 @@ BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 // 末页 pressed in that preview: every page before the last laid out (none painted), the last one
 // painted. Then back to the first page and once more to the last, now found by the page index.
 // Memory: what the process gained from the first page shown to the last (caches of the engine and
-// of the fonts fill in the first tenth of the way), and from a tenth of the way to the last page.
+// of the fonts fill on the first part of the way), and from a fifth of the way to the last page.
 void BM_PreviewLastPage(benchmark::State& state)
 {
     Quiet quiet;
@@ -211,19 +211,21 @@ void BM_PreviewLastPage(benchmark::State& state)
         p->repaint();
         again += msSince(t0);
     }
-    // From a tenth of the way on, in a preview of its own.
+    // From a fifth of the way on, in a preview of its own: by then the caches have filled and the
+    // progress display has been shown once (its first showing costs some 3 MB, once).
     ReportScreen s(form::chukureports::profile());
     s.click("cpreview");
     report::PreviewWindow* p = s.preview();
     whole(s.widget()->result());
     p->showPage(pages / 10);
-    const std::int64_t tenth = bench::residentKiB();
+    p->showPage(pages / 5);
+    const std::int64_t fifth = bench::residentKiB();
     p->showPage(pages);
     state.counters["last_page_ms"] = last / double(state.iterations());
     state.counters["last_again_ms"] = again / double(state.iterations());
     state.counters["pages"] = pages;
     state.counters["rss_growth_kib"] = double(growth);
-    state.counters["rss_tenth_to_end_kib"] = double(bench::residentKiB() - tenth);
+    state.counters["rss_fifth_to_end_kib"] = double(bench::residentKiB() - fifth);
 }
 BENCHMARK(BM_PreviewLastPage)->Unit(benchmark::kMillisecond)->Iterations(2);
 

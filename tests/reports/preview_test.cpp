@@ -138,6 +138,8 @@ TEST_F(Preview, ZoomPaintsThePageLargerOrSmaller)
 
 TEST_F(Preview, PrintingWithoutAPrinterSaysSoAndTheWindowStays)
 {
+    if (report::hasDefaultPrinter())
+        GTEST_SKIP() << "this machine has a default printer; the path without one cannot be taken here";
     Screen s(store(), chuku());
     report::PreviewWindow* p = open(s);
     press(p, "nextPage");

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -264,6 +265,38 @@ TEST_F(Render, TheStockListCarriesItsHeadingsOnEveryPageAndItsTotals)
     // 64 rows of 3.00 and 16 of -1.00: 176.00 pieces worth 352.00.
     EXPECT_TRUE(QRegularExpression(QStringLiteral("总计（80 行）\\s+176\\.00\\s+352\\.00")).match(text(pdf, n)).hasMatch())
         << text(pdf, n).toStdString();
+}
+
+TEST_F(Render, APrinterGetsThePagesThePdfHas)
+{
+    // A printer that prints to a file: the path of the default printer, the dialog left out.
+    someTickets();
+    auto doc = document(chuku());
+    const QString printed = out(QStringLiteral("printed.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        printer.setFullPage(true);
+        printer.setPageLayout(report::pageLayout(doc->layout()));
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer));
+        qint64 told = 0;
+        EXPECT_TRUE(report::paintAll(*doc, printer, painter, [&](qint64 done, qint64 total) {
+            EXPECT_EQ(total, 15);
+            told = done;
+            return true;
+        }));
+        EXPECT_EQ(told, 15);
+    }
+    const QString pdf = out(QStringLiteral("written.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, pdf));
+    EXPECT_EQ(pages(printed), pages(pdf));
+    // Landscape A4 on the printer as in the file.
+    const QString info = run(QStringLiteral("pdfinfo"), {printed});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)?")).match(info).hasMatch()) << info.toStdString();
+    // The same words (the blanks between them follow the device's resolution).
+    EXPECT_EQ(text(printed).simplified(), text(pdf).simplified());
 }
 
 TEST_F(Render, AReportOverNoRowsIsOnePageWithItsHeadAndANilTotal)

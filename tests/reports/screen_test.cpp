@@ -310,8 +310,8 @@ TEST_F(Screens, LinesSavedAfterTheQueryAppearOnlyAfterTheNextQuery)
 
 TEST_F(Screens, PrintWithoutAPrinterSaysSoAndLosesNothing)
 {
-    // This machine has no printer (nor has the test environment any).
-    ASSERT_FALSE(report::hasDefaultPrinter());
+    if (report::hasDefaultPrinter())
+        GTEST_SKIP() << "this machine has a default printer; the path without one cannot be taken here";
     stockOutTickets();
     for (const form::ReportProfile* p : {&chuku(), &ruku(), &kucun()}) {
         boxes.clear();

@@ -215,7 +215,7 @@ void ReportScreen::preview()
     if (!doc)
         return;
     // The preview belongs to the screen: it closes when the screen does.
-    auto* w = new report::PreviewWindow(this, doc, report::ExportTable::of(*doc->layout().table, profile_.caption));
+    auto* w = new report::PreviewWindow(this, doc, report::ExportTable::of(*doc->layout().table, doc->layout().title));
     w->show();
     w->raise();
     w->activateWindow();

@@ -80,19 +80,26 @@ public:
         p_.setRenderHint(QPainter::TextAntialiasing, true);
         head();
         const double top = g_.bodyTop();
+        // The page's total follows its last line; on the last page the report's total comes after
+        // it, in the room kept for the page total.
+        double pageTotalAt = top + page.used + 1;
         for (const Band& b : page.bands) {
-            const double y = top + b.top;
+            double y = top + b.top;
+            if (b.kind == Band::Kind::GrandTotal && g_.pageTotal() > 0) {
+                pageTotalAt = y + 1;
+                y += g_.pageTotal();
+            }
             switch (b.kind) {
             case Band::Kind::VoucherHead: endRun(); voucherHead(y, b); break;
             case Band::Kind::ColumnHeads: columnHeads(y); break;
             case Band::Kind::Line: line(y, b.row); break;
             case Band::Kind::VoucherTotal: total(y, l_.voucher->totalLabel, b.sums, false); break;
-            case Band::Kind::GrandTotal: grandTotal(y, b); break;
+            case Band::Kind::GrandTotal: endRun(); grandTotal(y, b); break;
             }
         }
         endRun();
         if (g_.pageTotal() > 0)
-            total(top + page.used + 1, l_.pageTotalLabel, page.sums, true);
+            total(pageTotalAt, l_.pageTotalLabel, page.sums, true);
         foot(page);
         p_.restore();
     }

@@ -299,6 +299,24 @@ TEST_F(Render, APrinterGetsThePagesThePdfHas)
     EXPECT_EQ(text(printed).simplified(), text(pdf).simplified());
 }
 
+TEST_F(Render, StockInVouchersNameTheSupplierAndTheThreePrices)
+{
+    addIn(ticket("rkd", 11, 1), "SP00001", "离合器片", "10.00", "5.00");
+    addIn(ticket("rkd", 11, 1), "SP00002", "火花塞", "4.00", "2.50");
+    addIn(ticket("rkd", 12, 2), "SP00003", "刹车片", "1.00", "80.00", QStringLiteral("华南配件批发部"));
+    auto doc = document(ruku());
+    const QString pdf = out(QStringLiteral("ruku.pdf"));
+    ASSERT_TRUE(report::writePdf(*doc, pdf));
+    pictures(pdf);
+    const QString all = text(pdf);
+    for (const char* expected : {"进货（入库）报表", "供应商：东风汽配供应公司", "供应商：华南配件批发部", "进价", "批发价", "零售价",
+                                 "票号：2003-07-11rkd0001"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("入\\s*库\\s*单")).match(all).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("本单合计\\s+14\\.00\\s+60\\.00")).match(all).hasMatch()) << all.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("总计（2 张入库单，3 行）\\s+15\\.00\\s+140\\.00")).match(all).hasMatch()) << all.toStdString();
+}
+
 TEST_F(Render, AReportOverNoRowsIsOnePageWithItsHeadAndANilTotal)
 {
     auto doc = document(ruku());

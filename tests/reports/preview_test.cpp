@@ -6,13 +6,19 @@
 
 #include "report/output.h"
 #include "report/previewwindow.h"
+#include "report/progressdialog.h"
+#include "report/rowsource.h"
 #include "widgets/savepath.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +196,43 @@ TEST_F(Preview, ExportsAskWhereAndWriteTheFile)
     EXPECT_EQ(boxes.shown()[0].kind, msgbox::Kind::Stop);
     EXPECT_TRUE(boxes.shown()[0].text.contains("无法建立文件"));
     EXPECT_TRUE(p->isVisible());
+}
+
+TEST_F(Preview, LongWorkShowsItsProgressAndStopsWhenCancelIsPressed)
+{
+    Screen s(store(), chuku());
+    report::ResultRows rows(store().select(db::tables::ckdj, {}, db::Order::by("出库票号")));
+    QString seen;
+    // The user presses 取消 once the display is up.
+    QTimer press;
+    press.setInterval(50);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+                seen = d->labelText();
+                for (auto* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("取消"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            }
+    });
+    press.start();
+    int steps = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const bool whole = report::runWithProgress(s.widget(), QStringLiteral("出库报表"), QStringLiteral("正在导出……"), rows,
+                                               [&](const report::Progress& progress) {
+                                                   for (qint64 i = 0; i < 1000; ++i, ++steps) {
+                                                       QThread::msleep(10);
+                                                       if (!progress(i, -1))
+                                                           return false;
+                                                   }
+                                                   return true;
+                                               });
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(seen, "正在导出……");
+    EXPECT_LT(steps, 1000);
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST_F(Preview, CloseAndEscapeCloseTheWindowAndLeaveTheScreen)

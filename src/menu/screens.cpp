@@ -4,6 +4,7 @@
 #include "form/admin.h"
 #include "form/chukudj.h"
 #include "form/chukuquery.h"
+#include "form/chukureports.h"
 #include "form/chukuth.h"
 #include "form/ckthquery.h"
 #include "form/companyinfo.h"
@@ -14,11 +15,13 @@
 #include "form/help.h"
 #include "form/kcpandian.h"
 #include "form/kcquery.h"
+#include "form/kcreports.h"
 #include "form/khmanage.h"
 #include "form/modifypassword.h"
 #include "form/rukudj.h"
 #include "form/rkthquery.h"
 #include "form/rukuquery.h"
+#include "form/rukureports.h"
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
@@ -59,6 +62,9 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukuquery::kFormName), form::chukuquery::create);
     addScreen(QString::fromLatin1(form::ckthquery::kFormName), form::ckthquery::create);
     addScreen(QString::fromLatin1(form::rkthquery::kFormName), form::rkthquery::create);
+    addScreen(QString::fromLatin1(form::chukureports::kFormName), form::chukureports::create);
+    addScreen(QString::fromLatin1(form::rukureports::kFormName), form::rukureports::create);
+    addScreen(QString::fromLatin1(form::kcreports::kFormName), form::kcreports::create);
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

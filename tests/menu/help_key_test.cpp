@@ -98,6 +98,7 @@ TEST_F(HelpKey, F1InAScreenOpensTheBrowserOnItsTopic)
         {"chukudj", "出库登记"}, {"rukudj", "入库登记"}, {"chukuth", "出库退货"}, {"rukuth", "入库退货"},
         {"spmanage", "商品信息"}, {"ygmanage", "员工信息"}, {"khmanage", "客户信息"}, {"gysmanage", "供应商信息"},
         {"about", "帮助"},        {"设置本单位信息", ""},  {"admin", ""},
+        {"chukureports", "出库报表"}, {"rukureports", "入库报表"}, {"kcreports", "库存报表"},
     };
     for (const Case& c : cases) {
         const QString form = QString::fromUtf8(c.form);

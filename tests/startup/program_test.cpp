@@ -267,6 +267,8 @@ TEST_F(Start, MenuCommandsOpenFurtherInstancesAndUnbuiltScreensNothing)
         EXPECT_TRUE(d->isVisible());
         EXPECT_TRUE(d->isWindow());
     }
+    // A command whose screen the registry cannot make opens nothing.
+    menu::addScreen(QStringLiteral("kcreports"), [](db::Store&, QWidget*) -> QWidget* { return nullptr; });
     const int open = int(app::openScreens(mw()).size());
     mw()->menuBar()->findChild<QAction*>(QStringLiteral("kcreports"))->trigger();
     EXPECT_EQ(int(app::openScreens(mw()).size()), open);

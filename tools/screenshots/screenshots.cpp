@@ -16,6 +16,7 @@
 #include "form/fpurview.h"
 #include "form/help.h"
 #include "form/modifypassword.h"
+#include "report/previewwindow.h"
 #include "widgets/msgbox.h"
 #include "menu/screens.h"
 #include "widgets/tablecombo.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
@@ -668,8 +670,65 @@ int main(int argc, char** argv)
     msgbox::clearHook();
 
     {
+        // The report screens over a few tickets, and the preview of the stock-out vouchers.
+        store->update(db::tables::bdwdy, db::Condition(),
+                      {{"单位名称", [](const db::Row&) { return db::Value(QStringLiteral("顺达汽车配件有限公司")); }},
+                       {"地址", [](const db::Row&) { return db::Value(QStringLiteral("长春市南关区人民大街 1234 号")); }},
+                       {"电话", [](const db::Row&) { return db::Value(QStringLiteral("0431-8888 6666")); }}});
+        const char* names[] = {"离合器片", "刹车片", "机油滤清器", "空气滤芯", "火花塞", "雨刮片"};
+        for (int t = 1; t <= 8; ++t) {
+            for (int l = 0; l < 1 + t % 4; ++l) {
+                for (std::string_view table : {db::tables::ckdj, db::tables::rkdj}) {
+                    const bool out = table == db::tables::ckdj;
+                    db::Row r(db::schema::table(table));
+                    r.set(out ? "出库票号" : "入库票号", QStringLiteral("2003-07-%1%2%3").arg(10 + t).arg(out ? "ckd" : "rkd").arg(t, 4, 10, QLatin1Char('0')));
+                    r.set("产品编号", QStringLiteral("SP%1").arg(t * 10 + l, 5, 10, QLatin1Char('0')));
+                    r.set("零件号", QStringLiteral("16%1-00012").arg(t * 10 + l));
+                    r.set("产品名称", QString::fromUtf8(names[(t + l) % 6]));
+                    r.set("车型", QStringLiteral("解放CA141"));
+                    r.set("产地", QStringLiteral("长春"));
+                    r.set("货位", QStringLiteral("A-0%1").arg(l + 1));
+                    r.set("单位", QStringLiteral("个"));
+                    const db::Fixed2 qty = db::Fixed2::fromUnits(1 + (t + l) % 5), price = db::Fixed2::fromCents(1250 + 100 * l);
+                    r.set("数量", qty);
+                    r.set(out ? "单价" : "进价", price);
+                    r.set("金额", qty.times(price));
+                    r.set(out ? "客户全称" : "供应商全称", QString::fromUtf8(out ? "顺达汽修厂" : "东风汽配供应公司"));
+                    r.set(out ? "出库日期" : "入库日期", QDate(2003, 7, 10 + t));
+                    r.set("操作员", QStringLiteral("张明"));
+                    r.set("经手人", QStringLiteral("李华"));
+                    r.set("结算方式", QStringLiteral("现金"));
+                    store->insert(r);
+                }
+            }
+            store->insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP%1").arg(t * 10, 5, 10, QLatin1Char('0'))},
+                                                {"零件号", QStringLiteral("16%1-00012").arg(t * 10)},
+                                                {"产品名称", QString::fromUtf8(names[t % 6])},
+                                                {"单位", QStringLiteral("个")},
+                                                {"库存数量", db::Fixed2::fromUnits(t % 3 == 0 ? 0 : 10 * t)},
+                                                {"进价", db::Fixed2::fromCents(1250)},
+                                                {"库存金额", db::Fixed2::fromUnits(t % 3 == 0 ? 0 : 10 * t).times(db::Fixed2::fromCents(1250))}});
+        }
+        struct Shot {
+            const char* form;
+            const char* file;
+        } shots[] = {{"chukureports", "70-chukureports.png"}, {"rukureports", "71-rukureports.png"}, {"kcreports", "72-kcreports.png"}};
+        for (const Shot& sh : shots) {
+            QWidget* w = menu::openScreen(QString::fromLatin1(sh.form), *store, &mw);
+            save(shot(w), sh.file);
+            if (QString::fromLatin1(sh.form) == QStringLiteral("chukureports")) {
+                w->findChild<QPushButton*>(QStringLiteral("cpreview"))->click();
+                auto* preview = w->findChild<report::PreviewWindow*>();
+                preview->resize(1180, 860);
+                settle();
+                save(shot(preview), "73-preview.png");
+            }
+            w->close();
+        }
+    }
+    {
         auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("系统启动"),
-                                 QStringLiteral("数据文件 /opt/ardenvo/database/partsdb 已损坏（file is not a database）。"
+                                 QStringLiteral("数据文件 /opt/ardenvo/database/partsdb.db 已损坏。"
                                                 "\n\n程序无法继续运行，即将退出。"));
         box->show();
         save(shot(box.get()), "10-stop-box.png");

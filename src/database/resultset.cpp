@@ -3,6 +3,7 @@
 #include "database/error.h"
 #include "database/readpool.h"
 #include "database/registerplan.h"
+#include "database/rowstream.h"
 #include "database/sql.h"
 #include "database/store.h"
 
@@ -52,6 +53,9 @@ struct ResultSet::Rows {
     // The number of rows when the search knew it before gathering them (a register searched by
     // one field of its value dictionary).
     std::optional<int> known;
+    // The search, for reading a register's set again as a stream.
+    Condition where;
+    Order order;
     bool done = false;
     std::optional<Error> failure;
 
@@ -207,6 +211,8 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
     rows->table = &t;
     rows->pool = pool;
     const Order order = orderFor(where, requested);
+    rows->where = where;
+    rows->order = order;
     translateSqliteErrors([&] {
         rows->conn = pool->take();
         ReadConnection& c = *rows->conn;
@@ -278,6 +284,24 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         rows->worker = std::thread([r = rows.get(), copySql] { copyRows(*r, copySql); });
     });
     return ResultSet(std::move(rows));
+}
+
+std::unique_ptr<RowStream> ResultSet::stream(int blockRows) const
+{
+    if (!rows_ || !rows_->table->appendOnly)
+        return nullptr;
+    qint64 last = 0;
+    {
+        // Every line of the set has a rowid up to its greatest, and a line saved after the search
+        // one past every line there was: bounded so, the search finds the set's lines again.
+        std::unique_lock lock(rows_->mutex);
+        rows_->grown.wait(lock, [&] { return rows_->done; });
+        if (rows_->failure)
+            throw *rows_->failure;
+        for (qint64 id : rows_->rowids)
+            last = std::max(last, id);
+    }
+    return std::make_unique<RowStream>(rows_->pool, *rows_->table, rows_->where, rows_->order, blockRows, last);
 }
 
 const TableDef* ResultSet::table() const

@@ -20,6 +20,7 @@ namespace db {
 
 class Collator;
 class ReadPool;
+class RowStream;
 struct Order;
 
 class ResultSet {
@@ -59,6 +60,11 @@ public:
     bool eof() const { return pos_ >= 0 && !has(pos_); }
     bool bof() const { return pos_ < 0; }
     Row current() const { return onRow() ? rowAt(pos_) : Row(); }
+
+    // A register's set read whole as a stream of blocks, in its order (reports and exports): the
+    // same lines, read at the speed of one statement. Waits until the set is gathered; nullptr
+    // for a set that is not a register's (its copy is read by place at that speed already).
+    std::unique_ptr<RowStream> stream(int blockRows = 1024) const;
 
     struct Rows; // the shared rows of a set and its copies
 

@@ -20,14 +20,20 @@ struct RowStream::Reader {
 };
 
 RowStream::RowStream(Store& store, std::string_view table, const Condition& where, Order order, int blockRows)
-    : table_(&schema::table(table)), order_(order), blockRows_(std::max(1, blockRows)), reader_(std::make_unique<Reader>(store.readers()))
+    : RowStream(store.readers(), schema::table(table), where, order, blockRows, std::nullopt)
+{
+}
+
+RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, const Condition& where, Order order, int blockRows,
+                     std::optional<qint64> lastRowid)
+    : table_(&table), order_(order), blockRows_(std::max(1, blockRows)), reader_(std::make_unique<Reader>(std::move(pool)))
 {
     if (!order_.field.empty() && !table_->isKeyed(order_.field))
         throw std::logic_error("a row stream's order must be a keyed field");
     const TableDef& t = *table_;
-    const Collator& coll = store.collator();
     translateSqliteErrors([&] {
         ReadConnection& c = *reader_->conn;
+        const Collator& coll = c.collator;
         // The plan and the register's last line are read together, as the data stands now.
         c.run(QStringLiteral("BEGIN"));
         RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_);
@@ -39,7 +45,10 @@ RowStream::RowStream(Store& store, std::string_view table, const Condition& wher
         done_ = plan.findsNothing;
         QString bound;
         std::vector<Condition::Bound> binds = plan.binds(t, coll);
-        if (t.appendOnly) {
+        if (lastRowid) {
+            binds.push_back(std::int64_t(*lastRowid));
+            bound = QStringLiteral(" AND rowid <= ?");
+        } else if (t.appendOnly) {
             SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
             last.executeStep();
             binds.push_back(std::int64_t(last.getColumn(0).getInt64()));

@@ -13,13 +13,20 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
 
+class ReadPool;
+
 class RowStream {
 public:
     RowStream(Store& store, std::string_view table, const Condition& where, Order order, int blockRows = 1024);
+    // The same on a pool of read connections, a register bounded to its lines up to `lastRowid`
+    // (a result set read again as a stream: its lines, none saved after its search).
+    RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, const Condition& where, Order order, int blockRows,
+              std::optional<qint64> lastRowid);
     ~RowStream();
     RowStream(const RowStream&) = delete;
     RowStream& operator=(const RowStream&) = delete;

@@ -14,6 +14,8 @@ ResultRows::ResultRows(db::ResultSet rows) : rows_(std::move(rows)), table_(rows
 
 std::vector<db::Row> ResultRows::read(qint64 first, int n)
 {
+    if (table_->appendOnly)
+        return StreamedRows::read(first, n);
     if (first < 0 || first > std::numeric_limits<int>::max())
         return {};
     return rows_.rowsAt(int(first), n);
@@ -30,14 +32,19 @@ StreamRows::StreamRows(db::Store& store, std::string_view table, db::Condition w
 {
 }
 
-void StreamRows::restart()
+std::unique_ptr<db::RowStream> StreamRows::startStream()
 {
-    stream_ = std::make_unique<db::RowStream>(store_, table_->name, where_, order_, kBlockRows);
+    return std::make_unique<db::RowStream>(store_, table_->name, where_, order_, kBlockRows);
+}
+
+void StreamedRows::restart()
+{
+    stream_ = startStream();
     block_.clear();
     blockFirst_ = 0;
 }
 
-std::vector<db::Row> StreamRows::read(qint64 first, int n)
+std::vector<db::Row> StreamedRows::read(qint64 first, int n)
 {
     std::vector<db::Row> out;
     if (first < 0 || n <= 0)

@@ -2,6 +2,7 @@
 
 #include "form/about.h"
 #include "form/admin.h"
+#include "form/bookscheck.h"
 #include "form/chukudj.h"
 #include "form/chukuth.h"
 #include "form/companyinfo.h"
@@ -10,12 +11,15 @@
 #include "form/fpurview.h"
 #include "form/gysmanage.h"
 #include "form/help.h"
+#include "form/importdata.h"
 #include "form/khmanage.h"
 #include "form/modifypassword.h"
 #include "form/rukudj.h"
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
+#include "menu/gating.h"
+#include "session/session.h"
 
 #include <QHash>
 #include <QWidget>
@@ -47,6 +51,11 @@ void registerScreens()
     addScreen(form::FPurview::kFormName, [](db::Store& s, QWidget* w) { return new form::FPurview(s, w); });
     addScreen(form::DatabaseBak::kFormName, [](db::Store& s, QWidget* w) { return new form::DatabaseBak(s, w); });
     addScreen(form::DatabaseBackup::kFormName, [](db::Store& s, QWidget* w) { return new form::DatabaseBackup(s, w); });
+    // The import offers the tables whose screens the operator may open.
+    addScreen(form::ImportData::kFormName, [](db::Store& s, QWidget* w) {
+        return new form::ImportData(s, w, importableTables(app::login()));
+    });
+    addScreen(form::BooksCheck::kFormName, [](db::Store& s, QWidget* w) { return new form::BooksCheck(s, w); });
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

@@ -42,6 +42,7 @@ const std::map<std::string_view, QStringList>& otherNames()
         {"纳税人登记", {QStringLiteral("税号"), QStringLiteral("纳税人识别号")}},
         {"邮箱网址", {QStringLiteral("邮箱"), QStringLiteral("电子邮件"), QStringLiteral("网址"), QStringLiteral("email"),
                       QStringLiteral("e-mail")}},
+        {"员工编号", {QStringLiteral("工号")}},
         {"员工姓名", {QStringLiteral("姓名")}},
         {"员工性别", {QStringLiteral("性别")}},
         {"员工类别", {QStringLiteral("类别")}},

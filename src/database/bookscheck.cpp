@@ -58,7 +58,12 @@ public:
         sizeShares();
         for (Container c : {Container::Parts, Container::Info})
             checkFile(c);
-        checkBooks();
+        try {
+            checkBooks();
+        } catch (const Error& e) {
+            // A damaged file the page check has named already: the books cannot be read past it.
+            add(Check::Files, QString(), QStringLiteral("账目读不出来，其余各项未能核对：%1").arg(e.message()));
+        }
         report_.elapsedMs = clock.elapsed();
         return std::move(report_);
     }

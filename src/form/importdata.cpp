@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,18 +29,22 @@ namespace form {
 namespace {
 
 const QString kTitle = QStringLiteral("导入数据");
+// Files and tables this large show the progress of each step at once.
+constexpr qint64 kLargeFile = 1 << 20;
+constexpr size_t kLargeRows = 10000;
 
 // A progress box over the window while a long step runs; its "取消" stops the step. It keeps the
 // other windows from taking input meanwhile, so that nothing else writes while the import's
 // transaction is open.
 class Progress {
 public:
-    Progress(QWidget* parent, const QString& text) : box_(text, QStringLiteral("取消"), 0, 1000, parent)
+    // A step over a large file shows its box at once; a short one only once it takes a while.
+    Progress(QWidget* parent, const QString& text, bool large) : box_(text, QStringLiteral("取消"), 0, 1000, parent)
     {
         box_.setObjectName(QStringLiteral("importProgress"));
         box_.setWindowTitle(kTitle);
         box_.setWindowModality(Qt::ApplicationModal);
-        box_.setMinimumDuration(400);
+        box_.setMinimumDuration(large ? 0 : 300);
         box_.setAutoClose(false);
         box_.setAutoReset(false);
         box_.setValue(0);
@@ -333,7 +338,10 @@ const db::import::Target& ImportData::target() const
 
 QComboBox* ImportData::columnList(std::string_view field) const
 {
-    return findChild<QComboBox*>(QStringLiteral("map_") + QString::fromUtf8(field.data(), qsizetype(field.size())));
+    if (targets_.empty())
+        return nullptr;
+    const int row = db::schema::table(target().table).indexOf(field);
+    return row < 0 ? nullptr : qobject_cast<QComboBox*>(mapping_->cellWidget(row, 2));
 }
 
 void ImportData::chooseFile()
@@ -379,7 +387,7 @@ void ImportData::readSheet(int index)
     plan_.reset();
     std::optional<db::spreadsheet::Sheet> read;
     try {
-        Progress progress(this, QStringLiteral("正在读取文件……"));
+        Progress progress(this, QStringLiteral("正在读取文件……"), QFileInfo(readPath_).size() > kLargeFile);
         read = db::spreadsheet::read(readPath_, std::max(0, index), progress.callback());
     } catch (const db::Error& e) {
         msgbox::warning(this, kTitle, e.message());
@@ -483,7 +491,7 @@ void ImportData::runPreview()
     }
     std::optional<db::import::Plan> plan;
     try {
-        Progress progress(this, QStringLiteral("正在预览……"));
+        Progress progress(this, QStringLiteral("正在预览……"), sheetData_->rows.size() >= kLargeRows);
         plan = db::import::dryRun(store(), target(), *sheetData_, mapping, currentOptions(), progress.callback());
     } catch (const db::Error& e) {
         msgbox::warning(this, kTitle, e.message());
@@ -519,7 +527,7 @@ void ImportData::confirmImport()
         return;
     std::optional<db::import::Written> written;
     try {
-        Progress progress(this, QStringLiteral("正在导入……"));
+        Progress progress(this, QStringLiteral("正在导入……"), plan_->rows.size() >= kLargeRows);
         written = db::import::write(store(), *plan_, progress.callback());
     } catch (const db::Error& e) {
         msgbox::warning(this, kTitle, e.message());

@@ -27,6 +27,22 @@ namespace {
 
 struct Stopped {};
 
+// The registers as the users call them.
+QString registerName(Movement m)
+{
+    switch (m) {
+    case Movement::StockIn:
+        return QStringLiteral("入库登记表");
+    case Movement::StockOut:
+        return QStringLiteral("出库登记表");
+    case Movement::SalesReturn:
+        return QStringLiteral("销售退货登记表");
+    case Movement::PurchaseReturn:
+        return QStringLiteral("进货退货登记表");
+    }
+    return {};
+}
+
 QString grouped(qint64 n)
 {
     return QLocale(QLocale::Chinese, QLocale::China).toString(n);
@@ -55,6 +71,9 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
+        for (Check c : {Check::Files, Check::Schema, Check::Stock, Check::StockValue, Check::NoGoods, Check::TicketHeads,
+                        Check::TicketTwice})
+            result(c);
         sizeShares();
         for (Container c : {Container::Parts, Container::Info})
             checkFile(c);
@@ -248,7 +267,7 @@ private:
                     differ << QStringLiteral("%1（%2）").arg(QString::fromUtf8(kHeads[i]), g.heads[i].join(QStringLiteral("、")));
             if (!differ.isEmpty())
                 add(Check::TicketHeads, g.number,
-                    QStringLiteral("%1的%2行在表头上不一致：%3").arg(t.qname()).arg(g.rowids.size()).arg(differ.join(QStringLiteral("；"))));
+                    QStringLiteral("%1的%2行在表头上不一致：%3").arg(registerName(k.movement)).arg(g.rowids.size()).arg(differ.join(QStringLiteral("；"))));
             // The lines of one save lie together in the register: a line of another ticket between
             // two of them means that the number was saved more than once.
             std::sort(g.rowids.begin(), g.rowids.end());
@@ -270,7 +289,7 @@ private:
             if (runs.size() > 1)
                 add(Check::TicketTwice, g.number,
                     QStringLiteral("%1中这个票号分%2次保存（各%3行），是%2张票用了同一个票号")
-                        .arg(t.qname())
+                        .arg(registerName(k.movement))
                         .arg(runs.size())
                         .arg(runs.join(QStringLiteral("、"))));
             g.rowids.clear();
@@ -386,7 +405,7 @@ private:
             QStringList in;
             for (Movement k : {Movement::StockIn, Movement::StockOut, Movement::SalesReturn, Movement::PurchaseReturn})
                 if (const qint64 n = lineCount(m, k))
-                    in << QStringLiteral("%1 %2行").arg(schema::table(ticket::Kind::of(k).registerTable).qname()).arg(n);
+                    in << QStringLiteral("%1%2行").arg(registerName(k)).arg(n);
             add(Check::NoGoods, code.isEmpty() ? QStringLiteral("（空编号）") : code,
                 QStringLiteral("商品信息中没有这个产品，登记表中有它的行：%1").arg(in.join(QStringLiteral("，"))));
         }

@@ -171,11 +171,11 @@ void BooksCheck::showReport(const db::books::Report& r)
         int listed = 0;
         for (const db::books::Finding& f : r.findings)
             if (f.check == c.check) {
-                new QTreeWidgetItem(item, {QString(), f.where, f.text});
+                new QTreeWidgetItem(item, {f.where, QString(), f.text});
                 ++listed;
             }
         if (listed < c.faults)
-            new QTreeWidgetItem(item, {QString(), QString(), QStringLiteral("另有%1处同类问题未列出").arg(c.faults - listed)});
+            new QTreeWidgetItem(item, {QStringLiteral("……"), QString(), QStringLiteral("另有%1处同类问题未列出").arg(c.faults - listed)});
         item->setExpanded(c.faults > 0);
     }
     const QString seconds = QString::number(double(r.elapsedMs) / 1000.0, 'f', 1);

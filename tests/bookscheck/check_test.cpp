@@ -100,9 +100,9 @@ TEST(BooksCheck, OneFaultOfEachKindIsFoundAndNamed)
     EXPECT_EQ(text(Check::Schema), QStringLiteral("数据文件 %1 中有本程序没有的索引“stray”。").arg(file));
     EXPECT_EQ(text(Check::Stock), QStringLiteral("库存数量为5.00，出入库记录合计为0.50（入库1行、出库2行、销售退货0行、进货退货1行），相差4.50"));
     EXPECT_EQ(text(Check::StockValue), QStringLiteral("库存金额为0.01，库存数量5.00乘进价6.00应为30.00"));
-    EXPECT_EQ(text(Check::NoGoods), QStringLiteral("商品信息中没有这个产品，登记表中有它的行：tabrkdj 1行"));
-    EXPECT_EQ(text(Check::TicketHeads), QStringLiteral("tabckdj的2行在表头上不一致：往来单位（上海汽配、北京汽修）"));
-    EXPECT_EQ(text(Check::TicketTwice), QStringLiteral("tabrkdj中这个票号分2次保存（各1、1行），是2张票用了同一个票号"));
+    EXPECT_EQ(text(Check::NoGoods), QStringLiteral("商品信息中没有这个产品，登记表中有它的行：入库登记表1行"));
+    EXPECT_EQ(text(Check::TicketHeads), QStringLiteral("出库登记表的2行在表头上不一致：往来单位（上海汽配、北京汽修）"));
+    EXPECT_EQ(text(Check::TicketTwice), QStringLiteral("入库登记表中这个票号分2次保存（各1、1行），是2张票用了同一个票号"));
 }
 
 TEST(BooksCheck, AStockRowWithoutItsMovementsAndMovementsWithoutAStockRowAreFaults)

@@ -72,7 +72,7 @@ TEST_F(BooksWindow, SoundBooksAreReportedSoundAndTheReportExports)
         EXPECT_EQ(t->topLevelItem(i)->text(1), QStringLiteral("无误"));
         EXPECT_EQ(t->topLevelItem(i)->childCount(), 0);
     }
-    EXPECT_EQ(item(t->topLevelItem(2)), (QStringList{"票据各行的表头", "无误", "检查了6 张票据（8 行）"}));
+    EXPECT_EQ(item(t->topLevelItem(5)), (QStringList{"票据各行的表头", "无误", "检查了6 张票据（8 行）"}));
 
     ASSERT_TRUE(w->exportButton()->isEnabled());
     QTest::mouseClick(w->exportButton(), Qt::LeftButton);
@@ -109,7 +109,7 @@ TEST_F(BooksWindow, FaultsAreListedUnderTheirChecks)
         EXPECT_TRUE(c->isExpanded());
         faulty << c->text(0) + u'|' + c->text(1);
         for (int k = 0; k < c->childCount(); ++k)
-            faulty << c->child(k)->text(1);
+            faulty << c->child(k)->text(0);
     }
     EXPECT_EQ(faulty, (QStringList{"库存数量与出入库记录|发现1处问题", "SP00003", "库存金额与数量、进价|发现1处问题", "SP00003",
                                    "登记表中的产品与商品信息|发现1处问题", "SP00009"}));

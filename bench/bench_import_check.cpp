@@ -154,6 +154,8 @@ void BM_BooksCheck(benchmark::State& state)
         });
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
         growth = peak - before;
+        std::printf("  resident memory: %lld KiB before, %lld KiB at the most, %lld KiB after\n", (long long)before,
+                    (long long)peak, (long long)bench::residentKiB());
         if (!r) {
             state.SkipWithError("stopped");
             return;

@@ -19,6 +19,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <map>
 
 namespace db::books {
@@ -60,7 +64,7 @@ struct Moved {
     // The product's only line, when it has one: made the stock row if it adds stock.
     bool onlyAdds = false;
     Fixed2 onlyQuantity, onlyPrice, onlyAmount;
-    std::map<Movement, qint64> linesOf;
+    std::array<qint64, 4> linesOf{}; // by Movement
 };
 
 class Checker {
@@ -75,14 +79,46 @@ public:
                         Check::TicketTwice})
             result(c);
         sizeShares();
-        for (Container c : {Container::Parts, Container::Info})
-            checkFile(c);
+        // The page check of the files and the walk through the books read different things at
+        // their own pace: they run side by side, the files on a thread of their own.
+        struct Files {
+            Checker& self;
+            std::thread thread;
+            ~Files()
+            {
+                self.stop_.store(true); // if the books stopped early
+                if (thread.joinable())
+                    thread.join();
+            }
+        } files{*this, std::thread([this] {
+                    for (Container c : {Container::Parts, Container::Info})
+                        if (!stop_.load())
+                            checkFile(c);
+                    filesDone_.store(true);
+                })};
         try {
             checkBooks();
         } catch (const Error& e) {
-            // A damaged file the page check has named already: the books cannot be read past it.
+            // A damaged file the page check names: the books cannot be read past it.
             add(Check::Files, QString(), QStringLiteral("账目读不出来，其余各项未能核对：%1").arg(e.message()));
         }
+        booksPart_ = 1.0;
+        while (!filesDone_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            step();
+        }
+        files.thread.join();
+        if (stop_.load())
+            throw Stopped{};
+        // The files' findings first, as their checks come first.
+        std::vector<Finding> found;
+        for (const Finding& f : fileFindings_)
+            if (++result(f.check).faults <= kListed)
+                found.push_back(f);
+        found.insert(found.end(), report_.findings.begin(), report_.findings.end());
+        report_.findings = std::move(found);
+        result(Check::Files).examined = result(Check::Schema).examined = QStringLiteral("%1 个数据文件").arg(filesChecked_);
+        step();
         report_.elapsedMs = clock.elapsed();
         return std::move(report_);
     }
@@ -99,10 +135,14 @@ private:
             bytes += QFileInfo(QDir(store_.directory()).filePath(schema::fileName(c))).size();
         fileBytes_ = std::max<qint64>(bytes, 1);
     }
-    void step(double share)
+    // Tells the progress of both parts (on the caller's thread only); throws Stopped when told to stop.
+    void step()
     {
-        if (progress_ && !progress_(std::min(1.0, share)))
+        const double done = kFilesShare * filesPart_.load() + (1.0 - kFilesShare) * booksPart_;
+        if (stop_.load() || (progress_ && !progress_(std::min(1.0, done)))) {
+            stop_.store(true);
             throw Stopped{};
+        }
     }
     static constexpr double kFilesShare = 0.45;
 
@@ -121,41 +161,40 @@ private:
         return report_.checks.back();
     }
 
-    // ---- the files ----
+    // ---- the files (on their own thread: they touch only what is theirs) ----
+
+    void fileFault(Check c, const QString& where, const QString& text) { fileFindings_.push_back({c, where, text}); }
 
     void checkFile(Container c)
     {
         const QString path = QDir(store_.directory()).filePath(schema::fileName(c));
         const QString file = QDir::toNativeSeparators(path);
-        CheckResult& files = result(Check::Files);
-        CheckResult& schemaResult = result(Check::Schema);
-        const int checked = c == Container::Parts ? 1 : 2;
-        files.examined = schemaResult.examined = QStringLiteral("%1 个数据文件").arg(checked);
+        ++filesChecked_;
+        const qint64 size = QFileInfo(path).size();
+        const double before = filesPart_.load();
+        const double share = double(size) / double(fileBytes_);
         std::unique_ptr<SQLite::Database> conn;
         try {
             conn = datadir::openChecked(path);
         } catch (const SQLite::Exception& e) {
-            add(Check::Files, file, QStringLiteral("数据文件打不开：%1").arg(QString::fromUtf8(e.what())));
+            fileFault(Check::Files, file, QStringLiteral("数据文件打不开：%1").arg(QString::fromUtf8(e.what())));
+            filesPart_.store(before + share);
             return;
         }
         try {
             datadir::checkOpened(*conn, c, file);
         } catch (const Error& e) {
-            add(Check::Schema, file, e.message());
+            fileFault(Check::Schema, file, e.message());
         } catch (const SQLite::Exception& e) {
-            add(Check::Schema, file, QStringLiteral("数据文件的结构读不出来：%1").arg(QString::fromUtf8(e.what())));
+            fileFault(Check::Schema, file, QStringLiteral("数据文件的结构读不出来：%1").arg(QString::fromUtf8(e.what())));
         }
-        // The engine's check of every page, with the progress told as it goes (its steps
-        // counted against the file's size) and a cancel taken between them.
-        const qint64 size = QFileInfo(path).size();
-        const double before = done_;
-        const double share = kFilesShare * double(size) / double(fileBytes_);
+        // The engine's check of every page, its progress counted in its steps against the file's
+        // size, and a stop taken between them.
         struct Ticks {
             Checker* self;
             double before, share;
             qint64 size;
             qint64 ticks = 0;
-            bool stop = false;
         } ticks{this, before, share, std::max<qint64>(size, 1)};
         sqlite3_progress_handler(
             conn->getHandle(), 10000,
@@ -164,9 +203,8 @@ private:
                 ++t->ticks;
                 // About one tick for every 90 KB of a file (measured on a decade of data).
                 const double part = std::min(0.99, double(t->ticks) * 90000.0 / double(t->size));
-                if (t->self->progress_ && !t->self->progress_(t->before + t->share * part))
-                    t->stop = true;
-                return t->stop ? 1 : 0;
+                t->self->filesPart_.store(t->before + t->share * part);
+                return t->self->stop_.load() ? 1 : 0;
             },
             &ticks);
         try {
@@ -176,15 +214,13 @@ private:
                 found << QString::fromUtf8(st.getColumn(0).getText());
             if (found != QStringList{QStringLiteral("ok")})
                 for (const QString& f : found)
-                    add(Check::Files, file, QStringLiteral("引擎检查发现：%1").arg(f));
+                    fileFault(Check::Files, file, QStringLiteral("引擎检查发现：%1").arg(f));
         } catch (const SQLite::Exception& e) {
-            if (ticks.stop)
-                throw Stopped{};
-            add(Check::Files, file, QStringLiteral("引擎检查未能完成：%1").arg(QString::fromUtf8(e.what())));
+            if (!stop_.load())
+                fileFault(Check::Files, file, QStringLiteral("引擎检查未能完成：%1").arg(QString::fromUtf8(e.what())));
         }
         sqlite3_progress_handler(conn->getHandle(), 0, nullptr, nullptr);
-        done_ = before + share;
-        step(done_);
+        filesPart_.store(before + share);
     }
 
     // ---- the books ----
@@ -297,7 +333,7 @@ private:
                 hd.clear();
         };
         qint64 read = 0;
-        const double base = done_;
+        const double base = booksPart_;
         while (st.step()) {
             const QString num = textOf(s, 1);
             if (num != g.number || g.rowids.empty()) {
@@ -320,13 +356,16 @@ private:
                 m.onlyAmount = Fixed2::fromCents(sqlite3_column_int64(s, 4));
                 m.onlyPrice = Fixed2::fromCents(sqlite3_column_int64(s, 5));
             }
-            ++m.linesOf[k.movement];
-            if ((++read % 8192) == 0)
-                step(base + (1.0 - kFilesShare) * 0.95 * double(read) / double(totalLines_));
+            ++m.linesOf[size_t(k.movement)];
+            ++read;
+            if ((read % 8192) == 0) {
+                booksPart_ = base + 0.95 * double(read) / double(totalLines_);
+                step();
+            }
         }
         close();
-        done_ = base + (1.0 - kFilesShare) * 0.95 * double(read) / double(totalLines_);
-        step(done_);
+        booksPart_ = base + 0.95 * double(read) / double(totalLines_);
+        step();
         CheckResult& heads = result(Check::TicketHeads);
         CheckResult& twice = result(Check::TicketTwice);
         tickets_ += tickets;
@@ -387,13 +426,13 @@ private:
                     QStringLiteral("库存表中没有这个产品，出入库记录中却有它的%1行（合计%2）").arg(m.lines).arg(m.sum.toString()));
         stock.examined = QStringLiteral("%1 条库存记录，%2 个有出入库记录的产品").arg(grouped(rows), grouped(qint64(moved_.size())));
         value.examined = QStringLiteral("%1 条库存记录").arg(grouped(rows));
-        step(1.0);
+        booksPart_ = 0.97;
+        step();
     }
 
     static qint64 lineCount(const Moved& m, Movement k)
     {
-        const auto it = m.linesOf.find(k);
-        return it == m.linesOf.end() ? 0 : it->second;
+        return m.linesOf[size_t(k)];
     }
 
     void noGoods()
@@ -417,7 +456,14 @@ private:
     Report report_;
     qint64 fileBytes_ = 1;
     qint64 totalLines_ = 1;
-    double done_ = 0;
+    // The share each part has done (0 to 1); the files' is written by their thread.
+    std::atomic<double> filesPart_{0};
+    double booksPart_ = 0;
+    std::atomic<bool> filesDone_{false};
+    std::atomic<bool> stop_{false};
+    // The files' thread's own, read once it has ended.
+    std::vector<Finding> fileFindings_;
+    int filesChecked_ = 0;
     qint64 tickets_ = 0;
     qint64 lines_ = 0;
     QSet<QString> goods_;

@@ -3,6 +3,7 @@
 //
 // - BM_ImportNewGoods: 99,999 goods (every code five digits hold) from a CSV file into an empty catalogue: reading the file,
 //   guessing the mapping, the dry run and the write in one transaction.
+// - BM_ImportNewGoodsFromXlsx: the same catalogue as an XLSX workbook (written by libxlsxwriter).
 // - BM_ImportChangedGoods: the same file again with every price changed: 99,999 changes.
 // - BM_BooksCheck: the whole check (the page check of both files, the schema check, every line of
 //   the four registers against the stock and the goods) over the generated full data set (1,000,000
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <xlsxwriter.h>
 
 #include <memory>
 
@@ -69,6 +72,29 @@ struct Import {
         store = db::Store::open(dir);
         file = QDir(tmp.path()).filePath(QStringLiteral("goods.csv"));
     }
+    void writeXlsx()
+    {
+        file = QDir(tmp.path()).filePath(QStringLiteral("goods.xlsx"));
+        const QList<QByteArray> lines = catalogue(g_goods, 0).split('\n');
+        lxw_workbook* wb = workbook_new(QFile::encodeName(file).constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_row_t row = 0;
+        for (const QByteArray& line : lines) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QList<QByteArray> cells = line.trimmed().split(',');
+            for (int c = 0; c < cells.size(); ++c) {
+                bool number = false;
+                const double v = c >= 8 && c <= 10 ? cells[c].toDouble(&number) : 0;
+                if (number)
+                    worksheet_write_number(ws, row, lxw_col_t(c), v, nullptr);
+                else
+                    worksheet_write_string(ws, row, lxw_col_t(c), cells[c].constData(), nullptr);
+            }
+            ++row;
+        }
+        workbook_close(wb);
+    }
     void writeFile(int priceStep)
     {
         QFile f(file);
@@ -113,6 +139,23 @@ void BM_ImportNewGoods(benchmark::State& state)
     state.counters["records"] = written;
 }
 BENCHMARK(BM_ImportNewGoods)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ImportNewGoodsFromXlsx(benchmark::State& state)
+{
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Import im;
+        im.writeXlsx();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        written = im.once(state);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+    state.counters["records"] = written;
+}
+BENCHMARK(BM_ImportNewGoodsFromXlsx)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ImportChangedGoods(benchmark::State& state)
 {

@@ -339,6 +339,14 @@ std::unique_ptr<SQLite::Database> openWithLog(const QString& path)
 
 } // namespace
 
+void checkOpened(SQLite::Database& conn, Container c, const QString& file)
+{
+    checkHeader(conn, file);
+    checkSchema(conn, c, file);
+    if (identityOf(conn).isEmpty())
+        throw Error(Error::Kind::Schema, QStringLiteral("数据文件 %1 缺少本程序给它的标识。").arg(file));
+}
+
 void checkFile(const QString& path, Container c)
 {
     const QString file = native(path);
@@ -370,11 +378,8 @@ void checkFile(const QString& path, Container c)
             alone = identityOf(*f);
         }
         auto conn = log ? openWithLog(path) : openAlone(path);
-        checkHeader(*conn, file);
-        checkSchema(*conn, c, file);
+        checkOpened(*conn, c, file);
         const QString identity = identityOf(*conn);
-        if (identity.isEmpty())
-            throw Error(Error::Kind::Schema, QStringLiteral("数据文件 %1 缺少本程序给它的标识。").arg(file));
         if (!log)
             return;
         if (alone != identity)

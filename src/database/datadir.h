@@ -28,6 +28,9 @@ void check(const QString& dir);
 // One file as check() checks each: `path` must be a whole file of the kind `c` (the restore checks
 // the files it would bring in with this, where they stand and again as copied).
 void checkFile(const QString& path, Container c);
+// The checks of checkFile() on a file already opened (by openChecked()): a file of this program and
+// version, holding exactly the declared schema and its identity. Throws Error naming `file`.
+void checkOpened(SQLite::Database& conn, Container c, const QString& file);
 // A file that checkFile() passed, read-only as it read it: with the log beside it when there is
 // one, and without writing a byte or making a file beside it.
 std::unique_ptr<SQLite::Database> openChecked(const QString& path);

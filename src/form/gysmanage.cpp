@@ -1,5 +1,7 @@
 #include "form/gysmanage.h"
 
+#include "database/mastercode.h"
+
 #include "form/khmanage.h"
 
 namespace form {
@@ -9,7 +11,7 @@ RecordProfile GysManage::profile()
     RecordProfile p;
     p.table = db::tables::gys;
     p.codeField = "供应商编号";
-    p.codePrefix = QStringLiteral("GYS");
+    p.codePrefix = db::mastercode::of(p.table)->prefix;
 
     p.caption = QStringLiteral("供应商管理系统");
     p.detailPage = QStringLiteral("供应商基础信息");

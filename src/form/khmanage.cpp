@@ -1,5 +1,7 @@
 #include "form/khmanage.h"
 
+#include "database/mastercode.h"
+
 namespace form {
 
 std::vector<RecordProfile::Box> partnerBoxes(std::string_view code, std::string_view fullName)
@@ -13,7 +15,7 @@ RecordProfile KhManage::profile()
     RecordProfile p;
     p.table = db::tables::kh;
     p.codeField = "客户编号";
-    p.codePrefix = QStringLiteral("KH");
+    p.codePrefix = db::mastercode::of(p.table)->prefix;
 
     p.caption = QStringLiteral("客户管理系统");
     p.detailPage = QStringLiteral("客户基本信息");

@@ -1,6 +1,7 @@
 #include "form/recordscreen.h"
 
 #include "database/error.h"
+#include "database/mastercode.h"
 #include "database/store.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
@@ -30,22 +31,6 @@ const QString kFailed = QStringLiteral("操作失败！");
 const QString kDone = QStringLiteral("操作成功！");
 const QString kInfo = QStringLiteral("信息窗口");
 const QString kManage = QStringLiteral("管理窗口");
-
-// The digits at the start of a text as a number, as far as they go ("00041" -> 41, "" -> 0);
-// nullopt once the number has more digits than a code holds.
-std::optional<qint64> leadingNumber(const QString& s, int maxDigits)
-{
-    qint64 n = 0;
-    int digits = 0;
-    for (QChar c : s.trimmed()) {
-        if (c < u'0' || c > u'9')
-            break;
-        if (++digits > maxDigits)
-            return std::nullopt;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
 
 // Moves the focus on to `target` when PageDown is pressed in a box.
 class PageDownTo : public QObject {
@@ -635,13 +620,7 @@ void RecordScreen::last()
 
 std::optional<QString> RecordScreen::nextCode()
 {
-    const QString greatest = store().largestText(profile_.table, profile_.codeField);
-    if (greatest.isEmpty())
-        return profile_.codePrefix + QStringLiteral("00001");
-    const std::optional<qint64> n = leadingNumber(greatest.mid(profile_.codePrefix.size()), 5);
-    if (!n || *n + 1 > 99999)
-        return std::nullopt;
-    return profile_.codePrefix + QStringLiteral("%1").arg(*n + 1, 5, 10, QLatin1Char('0'));
+    return db::mastercode::next(store(), *db::mastercode::of(profile_.table));
 }
 
 void RecordScreen::add()

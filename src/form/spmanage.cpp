@@ -1,5 +1,7 @@
 #include "form/spmanage.h"
 
+#include "database/mastercode.h"
+
 namespace form {
 
 // The goods screen is the record screen as it stands: prefix search in stored order, "第一个"
@@ -9,7 +11,7 @@ RecordProfile SpManage::profile()
     RecordProfile p;
     p.table = db::tables::spinfo;
     p.codeField = "产品编号";
-    p.codePrefix = QStringLiteral("SP");
+    p.codePrefix = db::mastercode::of(p.table)->prefix;
 
     p.caption = QStringLiteral("商品信息管理系统");
     p.detailPage = QStringLiteral("商品基本信息");

@@ -1,5 +1,7 @@
 #include "form/ygmanage.h"
 
+#include "database/mastercode.h"
+
 namespace form {
 
 RecordProfile YgManage::profile()
@@ -7,7 +9,7 @@ RecordProfile YgManage::profile()
     RecordProfile p;
     p.table = db::tables::yginfo;
     p.codeField = "员工编号";
-    p.codePrefix = QStringLiteral("YG");
+    p.codePrefix = db::mastercode::of(p.table)->prefix;
 
     p.caption = QStringLiteral("员工管理系统");
     p.detailPage = QStringLiteral("员工基本信息");

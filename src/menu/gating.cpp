@@ -1,8 +1,17 @@
 #include "menu/gating.h"
 
+#include "database/schema.h"
+
+#include <algorithm>
+
 namespace menu {
 
 namespace {
+
+// The record screens whose tables the import fills: it may fill a table whose screen may be opened.
+const std::pair<const char16_t*, std::string_view> kImportScreens[] = {
+    {u"spmanage", db::tables::spinfo}, {u"ygmanage", db::tables::yginfo},
+    {u"khmanage", db::tables::kh},     {u"gysmanage", db::tables::gys}};
 
 bool greyed(Gate gate, app::Right flag, const app::LoginValues& v)
 {
@@ -17,6 +26,8 @@ bool greyed(Gate gate, app::Right flag, const app::LoginValues& v)
         return v.purview > 4 || !v.flag(flag);
     case Gate::FlagOnly:
         return !v.flag(flag);
+    case Gate::NoneOf:
+        return false; // told by the commands it follows (commandEnabled)
     }
     return true;
 }
@@ -96,20 +107,31 @@ const std::vector<Entry>& entries()
             command(Group::Basic, u"客户信息", u"khmanage", F, Right::pkhinfo),
             separator(Group::Basic),
             command(Group::Basic, u"供应商信息", u"gysmanage", F, Right::pgysinfo),
+            // Our own: importing goods, customers, suppliers or employees from a spreadsheet,
+            // into the tables whose screens the operator may open.
+            separator(Group::Basic),
+            command(Group::Basic, u"导入数据...", u"importdata", Gate::NoneOf),
 
             command(Group::System, u"操作员管理", u"modifypassword", F, Right::pczygl),
             command(Group::System, u"权限管理", u"fpurview", F, Right::pqxgl),
             separator(Group::System),
             command(Group::System, u"数据备份", u"databasebak", F, Right::psjbf),
             command(Group::System, u"数据恢复", u"databasebackup", F, Right::psjhf),
+            // Our own: the books check, a right of whoever may back the data up.
+            separator(Group::System),
+            command(Group::System, u"账目核对", u"bookscheck", F, Right::psjbf),
 
             command(Group::Help, u"帮助", u"help"),
             separator(Group::Help),
             command(Group::Help, u"关于本软件...", u"about"),
         };
-        for (Entry& x : v)
+        for (Entry& x : v) {
             if (x.command == kQuit)
                 x.shortcutText = QStringLiteral("ALT+F4");
+            if (x.command == u"importdata")
+                for (const auto& [screen, table] : kImportScreens)
+                    x.anyOf.push_back(QString::fromUtf16(screen));
+        }
         return v;
     }();
     return e;
@@ -143,6 +165,8 @@ bool groupEnabled(Group g, const app::LoginValues& v)
 bool commandEnabled(const QString& cmd, const app::LoginValues& v)
 {
     const auto e = find(cmd);
+    if (e && e->gate == Gate::NoneOf)
+        return std::any_of(e->anyOf.begin(), e->anyOf.end(), [&](const QString& c) { return isEnabled(c, v); });
     return e && !greyed(e->gate, e->flag, v);
 }
 
@@ -150,6 +174,15 @@ bool isEnabled(const QString& cmd, const app::LoginValues& v)
 {
     const auto e = find(cmd);
     return e && groupEnabled(e->group, v) && commandEnabled(cmd, v);
+}
+
+std::vector<std::string_view> importableTables(const app::LoginValues& v)
+{
+    std::vector<std::string_view> out;
+    for (const auto& [command, table] : kImportScreens)
+        if (isEnabled(QString::fromUtf16(command), v))
+            out.push_back(table);
+    return out;
 }
 
 } // namespace menu

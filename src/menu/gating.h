@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace menu {
@@ -21,6 +22,7 @@ enum class Gate {
     AboveOneNotFour, // purview > 1 and purview != 4
     AboveFourOrFlag, // purview > 4 or the flag false
     FlagOnly,        // the flag false
+    NoneOf,          // none of the commands in `anyOf` can be chosen
 };
 
 struct GroupDef {
@@ -41,6 +43,7 @@ struct Entry {
     Gate gate = Gate::Never;
     app::Right flag = app::Right::pckdj; // for the gates that test a flag
     QString shortcutText; // shown beside the prompt
+    std::vector<QString> anyOf; // for NoneOf: the commands whose rights this one follows
 };
 
 const std::vector<GroupDef>& groups();
@@ -55,5 +58,8 @@ bool groupEnabled(Group g, const app::LoginValues& v);
 bool commandEnabled(const QString& command, const app::LoginValues& v);
 // Whether the command can be chosen: its group is enabled and so is the command.
 bool isEnabled(const QString& command, const app::LoginValues& v);
+
+// The tables the import may fill: those whose record screens the operator may open.
+std::vector<std::string_view> importableTables(const app::LoginValues& v);
 
 } // namespace menu

@@ -2,6 +2,7 @@
 
 #include "form/about.h"
 #include "form/admin.h"
+#include "form/bookscheck.h"
 #include "form/chukudj.h"
 #include "form/chukuquery.h"
 #include "form/chukureports.h"
@@ -16,6 +17,7 @@
 #include "form/kcpandian.h"
 #include "form/kcquery.h"
 #include "form/kcreports.h"
+#include "form/importdata.h"
 #include "form/khmanage.h"
 #include "form/modifypassword.h"
 #include "form/rukudj.h"
@@ -25,6 +27,8 @@
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
+#include "menu/gating.h"
+#include "session/session.h"
 
 #include <QHash>
 #include <QWidget>
@@ -65,6 +69,11 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukureports::kFormName), form::chukureports::create);
     addScreen(QString::fromLatin1(form::rukureports::kFormName), form::rukureports::create);
     addScreen(QString::fromLatin1(form::kcreports::kFormName), form::kcreports::create);
+    // The import offers the tables whose screens the operator may open.
+    addScreen(form::ImportData::kFormName, [](db::Store& s, QWidget* w) {
+        return new form::ImportData(s, w, importableTables(app::login()));
+    });
+    addScreen(form::BooksCheck::kFormName, [](db::Store& s, QWidget* w) { return new form::BooksCheck(s, w); });
     addScreen(form::Help::kFormName, [](db::Store& s, QWidget* w) { return new form::Help(s, w); });
     addScreen(form::About::kFormName, [](db::Store& s, QWidget* w) { return new form::About(s, w); });
 }

@@ -1,6 +1,7 @@
 // The main menu: its entries, and which of them can be chosen at each rights level, both by the
 // gating function and on the real menu after a group opens.
 
+#include "database/schema.h"
 #include "menu/gating.h"
 #include "menu/menumain.h"
 #include "session/session.h"
@@ -63,8 +64,9 @@ TEST_F(MainMenu, HoldsSevenGroupsAndEveryCommandInOrder)
               (QStringList{"销售（出库）查询", "进货（入库）查询", "-", "销售（出库）退货查询", "进货（入库）退货查询"}));
     EXPECT_EQ(listed(group("reports")), (QStringList{"销售（出库）报表", "进货（入库）报表", "-", "库存报表"}));
     EXPECT_EQ(listed(group("basic")),
-              (QStringList{"设置本单位信息", "-", "商品信息", "-", "员工信息", "-", "客户信息", "-", "供应商信息"}));
-    EXPECT_EQ(listed(group("system")), (QStringList{"操作员管理", "权限管理", "-", "数据备份", "数据恢复"}));
+              (QStringList{"设置本单位信息", "-", "商品信息", "-", "员工信息", "-", "客户信息", "-", "供应商信息", "-",
+                           "导入数据..."}));
+    EXPECT_EQ(listed(group("system")), (QStringList{"操作员管理", "权限管理", "-", "数据备份", "数据恢复", "-", "账目核对"}));
     EXPECT_EQ(listed(group("help")), (QStringList{"帮助", "-", "关于本软件..."}));
     EXPECT_EQ(command(menu::kQuit)->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
 }
@@ -77,8 +79,8 @@ TEST_F(MainMenu, EachCommandOpensItsOwnFormAndExitEnds)
     const std::vector<QString> forms = {"chukudj", "rukudj", "chukuth", "rukuth", "kcquery", "kcpandian",
                                         "chukuquery", "rukuquery", "ckthquery", "rkthquery", "chukureports",
                                         "rukureports", "kcreports", "设置本单位信息", "spmanage", "ygmanage",
-                                        "khmanage", "gysmanage", "modifypassword", "fpurview", "databasebak",
-                                        "databasebackup", "help", "about"};
+                                        "khmanage", "gysmanage", "importdata", "modifypassword", "fpurview", "databasebak",
+                                        "databasebackup", "bookscheck", "help", "about"};
     for (const QString& f : forms) {
         QAction* a = command(f);
         ASSERT_TRUE(a) << f.toStdString();
@@ -151,16 +153,16 @@ const std::vector<Case> kCases = {
     {"level 2 even with the administration flags", 2, all(), {1, 2, 3, 4, 5, 7},
      plus(kAlways, {"chukudj", "rukudj", "chukuth", "rukuth", "kcquery", "kcpandian", "chukuquery", "rukuquery",
                     "ckthquery", "rkthquery", "chukureports", "rukureports", "kcreports", "设置本单位信息", "spmanage",
-                    "ygmanage", "khmanage", "gysmanage"})},
+                    "ygmanage", "khmanage", "gysmanage", "importdata"})},
     {"level 3 with the daily flags", 3, kDaily, {1, 7}, plus(kAlways, {"chukudj", "rukudj", "chukuth", "rukuth"})},
     {"level 3 with every flag", 3, all(), {1, 7}, plus(kAlways, {"chukudj", "rukudj", "chukuth", "rukuth"})},
     {"level 4 without flags", 4, {}, kEveryGroup, kAlways},
     {"level 4 by its own flags", 4, {Right::prkdj, Right::pkcpd, Right::prkthcx, Right::pkcbb, Right::pgysinfo, Right::pqxgl, Right::psjhf},
-     kEveryGroup, plus(kAlways, {"rukudj", "kcpandian", "rkthquery", "kcreports", "gysmanage", "fpurview", "databasebackup"})},
+     kEveryGroup, plus(kAlways, {"rukudj", "kcpandian", "rkthquery", "kcreports", "gysmanage", "importdata", "fpurview", "databasebackup"})},
     {"goods flag without employees flag", 4, {Right::pspinfo, Right::pkhinfo}, kEveryGroup,
-     plus(kAlways, {"设置本单位信息", "spmanage", "khmanage"})},
+     plus(kAlways, {"设置本单位信息", "spmanage", "khmanage", "importdata"})},
     {"level 0 (blank level) with every flag", 0, all(), kEveryGroup, {"*"}},
-    {"level 0 by its flags", 0, {Right::pkccx, Right::psjbf}, kEveryGroup, plus(kAlways, {"kcquery", "databasebak"})},
+    {"level 0 by its flags", 0, {Right::pkccx, Right::psjbf}, kEveryGroup, plus(kAlways, {"kcquery", "databasebak", "bookscheck"})},
     {"negative level", -3, all(), kEveryGroup, {"*"}},
 };
 
@@ -256,6 +258,38 @@ TEST(GatingEdges, UnknownCommandIsNeverEnabled)
     v.flags.fill(true);
     EXPECT_FALSE(menu::isEnabled(QStringLiteral("admin"), v));
     EXPECT_FALSE(menu::isEnabled(QString(), v));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GatingEdges, TheImportOffersTheTablesWhoseScreensMayBeOpened)
+{
+    using app::Right;
+    struct Row {
+        int purview;
+        std::vector<Right> flags;
+        std::vector<std::string_view> tables;
+    };
+    const std::vector<Row> rows = {
+        {5, {Right::pspinfo, Right::pyginfo, Right::pkhinfo, Right::pgysinfo}, {}},
+        {3, {Right::pspinfo, Right::pyginfo, Right::pkhinfo, Right::pgysinfo}, {}},
+        {2, {Right::pspinfo, Right::pyginfo, Right::pkhinfo, Right::pgysinfo},
+         {db::tables::spinfo, db::tables::yginfo, db::tables::kh, db::tables::gys}},
+        {4, {Right::pspinfo, Right::pkhinfo}, {db::tables::spinfo, db::tables::kh}},
+        {4, {Right::pgysinfo, Right::psjbf}, {db::tables::gys}},
+        {1, {Right::psjbf}, {}},
+    };
+    for (const Row& r : rows) {
+        app::LoginValues v;
+        v.purview = r.purview;
+        for (Right f : r.flags)
+            v.setFlag(f, true);
+        EXPECT_EQ(menu::importableTables(v), r.tables) << r.purview;
+        // The command is there exactly when it has a table to offer.
+        EXPECT_EQ(menu::isEnabled(QStringLiteral("importdata"), v), !r.tables.empty()) << r.purview;
+    }
 }
 
 } // namespace

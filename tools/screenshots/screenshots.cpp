@@ -12,6 +12,9 @@
 #include "database/backup.h"
 #include "database/ticket.h"
 #include "form/admin.h"
+#include "form/bookscheck.h"
+#include "form/importdata.h"
+#include "database/ticket.h"
 #include "form/copyscreen.h"
 #include "form/fpurview.h"
 #include "form/help.h"
@@ -37,6 +40,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -666,6 +670,65 @@ int main(int argc, char** argv)
         auto box = msgbox::build(nullptr, msgbox::Kind::Stop, QStringLiteral("数据恢复 "), text);
         box->show();
         save(shot(box.get()), "63-restore-refused.png");
+    }
+    {
+        // The import: a customer list from a spreadsheet, previewed over a table that has rows.
+        for (auto [code, name] : {std::pair{"KH00001", "上海汽配有限公司"}, std::pair{"KH00002", "北京东风汽修厂"}})
+            store->insertNamed(db::tables::kh, {{"客户编号", QString::fromUtf8(code)}, {"客户全称", QString::fromUtf8(name)},
+                                                {"电话", QStringLiteral("021-6543210")}});
+        const QString csv = QDir::current().absoluteFilePath(QStringLiteral("客户名单.csv"));
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        QStringEncoder gb("GB18030");
+        f.write(gb.encode(QStringLiteral(
+            "客户编号,客户名称,简称,地址,邮编,电话,联系人\r\n"
+            "KH00001,上海汽配有限公司,上海汽配,上海市中山北路100号,200000,021-6543211,王经理\r\n"
+            "KH00002,北京东风汽修厂,东风汽修,北京市朝阳区建国路8号,100000,021-6543210,\r\n"
+            ",广州永盛汽车配件行,永盛,广州市天河区天河路1号,510000,020-8888888,陈先生\r\n"
+            ",深圳鹏城汽车服务有限公司,鹏城,深圳市福田区深南大道2000号,518000,0755-2222222,李小姐\r\n"
+            "KH0005,杭州西湖汽修,西湖,杭州市西湖区,310000,0571-1111111,\r\n"
+            "KH00002,北京东风汽修厂（重复）,,,,,\r\n")));
+        f.close();
+        auto* s = new form::ImportData(*store, &mw, {db::tables::spinfo, db::tables::yginfo, db::tables::kh, db::tables::gys});
+        s->resize(900, 720); // as on a desktop (the offscreen screen is smaller)
+        s->targetList()->setCurrentIndex(2);
+        s->pathBox()->setText(QDir::toNativeSeparators(csv));
+        s->readButton()->click();
+        save(shot(s), "80-import-mapping.png");
+        s->previewButton()->click();
+        save(shot(s), "81-import-preview.png");
+        s->close();
+    }
+    {
+        // The books check over a few tickets, two of them faulty.
+        for (auto [code, name] : {std::pair{"SP00001", "刹车片"}, std::pair{"SP00002", "火花塞"}})
+            store->insertNamed(db::tables::spinfo, {{"产品编号", QString::fromUtf8(code)}, {"产品名称", QString::fromUtf8(name)}});
+        auto line = [&](const char* number, const char* code, int qty, const char* partner) {
+            const db::ticket::Kind& k = db::ticket::Kind::of(db::Movement::StockIn);
+            db::Row r(db::schema::table(k.registerTable));
+            r.set(k.numberField, QString::fromUtf8(number));
+            r.set("产品编号", QString::fromUtf8(code));
+            r.set("数量", db::Fixed2::fromUnits(qty));
+            r.set("进价", db::Fixed2::fromUnits(5));
+            r.set("金额", db::Fixed2::fromUnits(5 * qty));
+            r.set(k.partnerField, QString::fromUtf8(partner));
+            r.set(k.dateField, QDate(2003, 7, 17));
+            db::Transaction tx(*store);
+            store->insert(r);
+            store->applyToStock(db::Movement::StockIn, r);
+            tx.commit();
+        };
+        line("2003-07-17rkd0001", "SP00001", 10, "上海汽配");
+        line("2003-07-17rkd0001", "SP00002", 4, "上海汽配");
+        line("2003-07-17rkd0002", "SP00003", 2, "上海汽配");
+        line("2003-07-17rkd0002", "SP00001", 1, "广州永盛");
+        auto* s = qobject_cast<form::BooksCheck*>(menu::openScreen(QStringLiteral("bookscheck"), *store, &mw));
+        s->resize(900, 560);
+        s->startButton()->click();
+        while (s->checking())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        save(shot(s), "82-books-check.png");
+        s->close();
     }
     msgbox::clearHook();
 

@@ -505,7 +505,7 @@ void BM_SaveRepeated(benchmark::State& state)
                                    .arg(regNames.join(u','), bench::bare::name(db::schema::sortKeyColumn("入库票号").toStdString()),
                                         idNames.join(u',')));
     Statement nextRowid(*g->bare, QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM tabrkdj"));
-    Statement count(*g->bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, lines, first, last, lo, hi) VALUES (?1, ?2, 1, ?3, ?3, ?4, ?4) "
+    Statement count(*g->bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, id, lines, first, last, lo, hi) VALUES (?1, ?2, (SELECT ifnull(max(id), 0) + 1 FROM \"_values_tabrkdj\"), 1, ?3, ?3, ?4, ?4) "
                                              "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
                                              "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id"));
     // The dictionary's fields: their place in the register and in `staged`, the ones with a value

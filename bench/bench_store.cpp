@@ -445,7 +445,7 @@ void saveBare(benchmark::State& state, DataSet& d)
     Statement insert(*s.bare, QStringLiteral("INSERT INTO tabrkdj (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')));
     Statement nextRowid(*s.bare, QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM tabrkdj"));
     // Each value keeps where its lines stand in the register's order (the ticket number's key).
-    Statement count(*s.bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, lines, first, last, lo, hi) VALUES (?1, ?2, 1, ?3, ?3, ?4, ?4) "
+    Statement count(*s.bare, QStringLiteral("INSERT INTO \"_values_tabrkdj\" (field, value, id, lines, first, last, lo, hi) VALUES (?1, ?2, (SELECT ifnull(max(id), 0) + 1 FROM \"_values_tabrkdj\"), 1, ?3, ?3, ?4, ?4) "
                                             "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
                                             "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id"));
     Statement find(*s.bare, QStringLiteral("SELECT rowid, 库存数量 FROM tabkc WHERE %1 = ?1 AND 产品编号 = ?2").arg(keyColumn("产品编号")));

@@ -147,6 +147,19 @@ bool Condition::onlyExact() const
     return !terms_.empty() && std::all_of(terms_.begin(), terms_.end(), [](const Term& t) { return t.rule == Rule::Exact; });
 }
 
+bool Condition::onlyExact(std::string_view field) const
+{
+    bool any = false;
+    for (const Term& t : terms_) {
+        if (t.field != field)
+            continue;
+        if (t.rule != Rule::Exact)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 Condition::Sql Condition::toSqlOnValues(const TableDef& table, const Collator& coll, const QString& column) const
 {
     return compile(table, coll, true, &column);

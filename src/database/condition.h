@@ -60,8 +60,9 @@ public:
     // Whether every term is one the field's own index answers by a lookup or a range: an exact
     // text, a plain equality of a text no wider than the field, a date range.
     bool rangedOnIndex(const TableDef& table) const;
-    // Whether every term is an exact text.
+    // Whether every term is an exact text (of one field: every term on it).
     bool onlyExact() const;
+    bool onlyExact(std::string_view field) const;
     // Every row it finds holds one and the same text in this field (an exact term on it).
     bool fixes(std::string_view field) const;
 

@@ -80,14 +80,19 @@ QStringList ddl(const TableDef& t)
     for (auto f : t.valueIdFields())
         out << QStringLiteral("CREATE INDEX %1 ON %2 (%3%4)")
                    .arg(sql::quoted(schema::valueIdIndexName(t, f)), sql::quoted(t.name), sql::quoted(schema::valueIdColumn(f)), inOrder);
-    if (!t.dictionary.empty())
-        // field: the field's place in the table; lines: how many lines hold the value; first and
-        // last: the rowids of the first and the latest of them; lo and hi: the least and the
-        // greatest sort key of the register's order among them.
-        out << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, field INTEGER NOT NULL, value TEXT NOT NULL, "
+    if (!t.dictionary.empty()) {
+        // field: the field's place in the table; id: the value's number, which the lines carry;
+        // lines: how many lines hold the value; first and last: the rowids of the first and the
+        // latest of them; lo and hi: the least and the greatest sort key of the register's order
+        // among them. Kept in the order of field and value, so that a search reads one field's
+        // values as one stretch of the file.
+        const QString d = sql::quoted(schema::dictionaryTable(t));
+        out << QStringLiteral("CREATE TABLE %1 (field INTEGER NOT NULL, value TEXT NOT NULL, id INTEGER NOT NULL, "
                               "lines INTEGER NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL, lo BLOB NOT NULL, "
-                              "hi BLOB NOT NULL, UNIQUE (field, value))")
-                   .arg(sql::quoted(schema::dictionaryTable(t)));
+                              "hi BLOB NOT NULL, PRIMARY KEY (field, value)) STRICT, WITHOUT ROWID")
+                   .arg(d);
+        out << QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (id)").arg(sql::quoted(schema::dictionaryTable(t) + QStringLiteral(" by id")), d);
+    }
     return out;
 }
 

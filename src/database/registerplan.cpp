@@ -59,11 +59,11 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     std::vector<Told> told;
     const std::vector<std::string_view> fields = where.fields();
     for (std::string_view f : fields) {
-        Told one{f, where.on(f), {}, 0, 0};
         // An exact text is a lookup of the field's own index where it has one; every other test
         // of a dictionary field goes by its distinct values.
-        if (!t.inDictionary(f) || (one.on.onlyExact() && t.hasPlainIndex(f)))
+        if (!t.inDictionary(f) || (t.hasPlainIndex(f) && where.onlyExact(f)))
             continue;
+        Told one{f, where.on(f), {}, 0, 0};
         one.test = one.on.toSqlOnValues(t, coll, QStringLiteral("value"));
         if (told.empty() && readTogether)
             readTogether();

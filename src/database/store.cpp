@@ -302,9 +302,9 @@ qint64 Store::insert(const Row& row)
             last.executeStep();
             const qint64 rowid = last.getColumn(0).getInt64();
             // Each dictionary value counts one line more; a new value gets its number.
-            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, lines, first, last, lo, hi) "
-                                                          "VALUES (?1, ?2, 1, ?3, ?3, ?4, ?4) ON CONFLICT (field, value) "
-                                                          "DO UPDATE SET lines = lines + 1, last = excluded.last, "
+            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, id, lines, first, last, lo, hi) "
+                                                          "VALUES (?1, ?2, (SELECT ifnull(max(id), 0) + 1 FROM main.%1), 1, ?3, ?3, ?4, ?4) "
+                                                          "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
                                                           "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id")
                                                .arg(sql::quoted(schema::dictionaryTable(t))));
             // Where the line stands in the register's order.

@@ -160,8 +160,9 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     }
     if (!stretch.isEmpty())
         p.memberships << stretch; // last: its values are bound after the others
-    p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t) + '|' + p.memberships.join(u'&').toStdString()
-            + '|' + p.hint.toStdString();
+    p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t);
+    if (!p.memberships.isEmpty() || !p.hint.isEmpty())
+        p.key += '|' + p.memberships.join(u'&').toStdString() + '|' + p.hint.toStdString();
     return p;
 }
 

@@ -361,23 +361,42 @@ void selectBare(benchmark::State& state, DataSet& d, std::string_view table, con
 // The fastest two statements a careful engineer writes for a count and a first page on this
 // schema: the count from the narrowest source that holds it (the value dictionary, or a covering
 // index), the page by the index that gives the order.
-void countAndPageBare(benchmark::State& state, DataSet& d, std::string_view table, const QString& countSql, const QString& pageSql,
-                      const std::function<void(Statement&)>& bind)
+// The page is read by whichever of `pageSqls` is fastest on this data set (each timed on a few
+// runs first): the bare side is the least the engine needs, whichever statement that is.
+void countAndPageBare(benchmark::State& state, DataSet& d, std::string_view table, const QString& countSql,
+                      const QStringList& pageSqls, const std::function<void(Statement&)>& bind)
 {
     const db::TableDef& t = db::schema::table(table);
     Statement count(*d.bare, countSql);
-    Statement page(*d.bare, QStringLiteral("SELECT %1 ").arg(bench::bare::columns(t)) + pageSql + QStringLiteral(" LIMIT %1").arg(kPageRows));
-    qint64 hits = 0;
     std::uint64_t sink = 0;
+    auto readPage = [&](Statement& page) {
+        bind(page);
+        while (page.step())
+            sink += bench::bare::readRow(page, t);
+        page.reset();
+    };
+    std::unique_ptr<Statement> page;
+    double best = 0;
+    for (const QString& pageSql : pageSqls) {
+        auto candidate = std::make_unique<Statement>(*d.bare, QStringLiteral("SELECT %1 ").arg(bench::bare::columns(t)) + pageSql +
+                                                                  QStringLiteral(" LIMIT %1").arg(kPageRows));
+        readPage(*candidate);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 5; ++i)
+            readPage(*candidate);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!page || took < best) {
+            page = std::move(candidate);
+            best = took;
+        }
+    }
+    qint64 hits = 0;
     for (auto _ : state) {
         bind(count);
         count.step();
         hits += count.integer(0);
         count.reset();
-        bind(page);
-        while (page.step())
-            sink += bench::bare::readRow(page, t);
-        page.reset();
+        readPage(*page);
         benchmark::DoNotOptimize(sink);
     }
     state.counters["hits"] = double(hits) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
@@ -723,8 +742,12 @@ void registerAll(bench::RatioReport& report)
                                                    .arg(db::schema::table(rkdj).indexOf("产品名称"));
                          countAndPageBare(s, d, rkdj,
                                           QStringLiteral("SELECT total(lines) FROM \"_values_tabrkdj\" WHERE id IN (%1)").arg(names),
-                                          QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE \"_id_产品名称\" IN (%1) "
-                                                         "ORDER BY \"_key_入库票号\", rowid").arg(names),
+                                          // Walk the ticket order over their lines, or find their lines
+                                          // by the value's index and sort them (fewer lines).
+                                          {QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE \"_id_产品名称\" IN (%1) "
+                                                          "ORDER BY \"_key_入库票号\", rowid").arg(names),
+                                           QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by value of 产品名称\" WHERE \"_id_产品名称\" IN (%1) "
+                                                          "ORDER BY \"_key_入库票号\", rowid").arg(names)},
                                           [text](Statement& st) { st.bind(1, std::string_view(text)); });
                      });
         registerPair(report, "Exact/tabrkdj", "\"=\" a whole ticket number: all its lines", d,
@@ -736,7 +759,9 @@ void registerAll(bench::RatioReport& report)
                          auto numbers = std::make_shared<std::vector<std::string>>();
                          for (auto& t : d.tickets)
                              numbers->push_back(utf8(t));
-                         selectBare(s, d, rkdj, QStringLiteral("入库票号 = ?1"), QStringLiteral("rowid"),
+                         // The index on the ticket number holds the order's key after it: its lines come
+                         // in order, with nothing to sort.
+                         selectBare(s, d, rkdj, QStringLiteral("入库票号 = ?1"), QStringLiteral("\"_key_入库票号\", rowid"),
                                     [numbers](Statement& st, size_t i) { st.bind(1, std::string_view((*numbers)[i % numbers->size()])); }, -1);
                      });
         registerPair(report, "DateRange/tabrkdj", "入库日期 in one month: count + first 128, by 入库票号", d,
@@ -749,8 +774,10 @@ void registerAll(bench::RatioReport& report)
                          // index (it holds the ticket number's sort key after the date).
                          const std::string from = utf8(db::date::toStorage(kRangeFrom)), to = utf8(db::date::toStorage(kRangeTo));
                          countAndPageBare(s, d, rkdj, QStringLiteral("SELECT count(*) FROM tabrkdj WHERE 入库日期 BETWEEN ?1 AND ?2"),
-                                          QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj on 入库日期\" WHERE 入库日期 BETWEEN ?1 AND ?2 "
-                                                         "ORDER BY \"_key_入库票号\", rowid"),
+                                          {QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj on 入库日期\" WHERE 入库日期 BETWEEN ?1 AND ?2 "
+                                                          "ORDER BY \"_key_入库票号\", rowid"),
+                                           QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE 入库日期 BETWEEN ?1 AND ?2 "
+                                                          "ORDER BY \"_key_入库票号\", rowid")},
                                           [from, to](Statement& st) {
                                               st.bind(1, std::string_view(from));
                                               st.bind(2, std::string_view(to));

@@ -33,6 +33,16 @@ qint64 RegisterPlan::fewLines(qint64 registerLines)
     return std::clamp<qint64>(qint64(std::sqrt(128.0 * double(std::max<qint64>(registerLines, 1)))), 1000, 20000);
 }
 
+bool RegisterPlan::findsThroughIndex(qint64 lines, qint64 registerLines, qint64 stretchLines, bool sortsIndexOnly)
+{
+    if (lines <= fewLines(registerLines))
+        return true;
+    if (!sortsIndexOnly || lines <= 0)
+        return false;
+    const double passed = std::min(double(stretchLines), 128.0 * double(stretchLines) / double(lines));
+    return double(lines) <= double(kCoveredSortAdvantage) * passed;
+}
+
 RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
                                 const std::function<void()>& readTogether)
 {
@@ -55,6 +65,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         Condition::Sql test; // on the dictionary's values
         qint64 lines = 0;
         qint64 values = 0;
+        qint64 stretch = 0; // rowids from the first line to the last
     };
     std::vector<Told> told;
     const std::vector<std::string_view> fields = where.fields();
@@ -68,7 +79,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (told.empty() && readTogether)
             readTogether();
         // Where the lines lie: by sort key in the order's key, by rowid in stored order.
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
+        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1, min(first), max(last) FROM main.%2 WHERE field = %3 AND %4")
                                               .arg(keyOrder ? QStringLiteral("min(lo), max(hi)") : QStringLiteral("min(first), max(last)"),
                                                    dictionary)
                                               .arg(t.indexOf(f))
@@ -78,6 +89,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         one.lines = sum.getColumn(0).getInt64();
         one.values = sum.getColumn(1).getInt64();
         if (one.lines > 0) {
+            one.stretch = sum.getColumn(5).getInt64() - sum.getColumn(4).getInt64() + 1;
             if (keyOrder)
                 narrow(p.keys, blob(sum.getColumn(2)), blob(sum.getColumn(3)));
             else
@@ -124,15 +136,17 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     };
 
     QString stretch;
-    qint64 few = 0;
+    bool throughIndex = false;
     if (best) {
         // A register's rowids run from 1 without gaps: its last is its number of lines.
         SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
         last.executeStep();
-        few = fewLines(last.getColumn(0).getInt64());
+        const qint64 registerLines = last.getColumn(0).getInt64();
         last.reset();
+        const bool sortsIndexOnly = fields.size() == 1 && told.size() == 1 && (keyOrder || order.field.empty());
+        throughIndex = findsThroughIndex(best->lines, registerLines, best->stretch, sortsIndexOnly);
     }
-    if (best && best->lines <= few) {
+    if (best && throughIndex) {
         // Few lines: found through the index of the most telling field and sorted. A range of
         // the field's own index is tested as it stands; any other test of it becomes the lines'
         // membership in the values that passed, which drives that field's index.

@@ -31,6 +31,13 @@ struct RegisterPlan {
     // sorting the lines found costs as much as the walk to a screenful of them: at about the
     // square root of a screenful (128) times the register's lines.
     static qint64 fewLines(qint64 registerLines);
+    // Where the search is one field's alone, the index that finds its lines also holds their order
+    // (the order's key, then the rowid): sorting them reads the index only, a few times cheaper a
+    // line than the walk, which reads each line it passes. Found so while the lines are at most
+    // this many times those the walk would pass: a screenful at the lines' density over the
+    // stretch of rowids they lie in.
+    static constexpr qint64 kCoveredSortAdvantage = 4;
+    static bool findsThroughIndex(qint64 lines, qint64 registerLines, qint64 stretchLines, bool sortsIndexOnly);
     // A walk over many lines tests a field by membership where at most this many values pass.
     static constexpr qint64 kFewValues = 4096;
 

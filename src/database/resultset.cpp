@@ -27,13 +27,6 @@ constexpr int kRowsReadAlong = 128;
 // Rowids gathered in the background are handed over in chunks of this many.
 constexpr size_t kChunk = 4096;
 
-// Rows that all hold one text in the order's field stand in stored order under it: saying so
-// lets the index that finds them give their order too, with nothing to sort.
-Order orderFor(const Condition& where, Order order)
-{
-    return where.fixes(order.field) ? Order::stored() : order;
-}
-
 } // namespace
 
 // What a set and its copies share. The search fills it; for a large set a worker thread goes on
@@ -213,7 +206,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
     auto rows = std::make_shared<Rows>();
     rows->table = &t;
     rows->pool = pool;
-    const Order order = orderFor(where, requested);
+    const Order order = sortFreeOrder(t, where, requested);
     rows->where = where;
     rows->order = order;
     translateSqliteErrors([&] {
@@ -237,7 +230,21 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             sql::RawStatement& st = *sel.statement;
             size_t handed = 0; // rows the worker's statement must pass by
             bool more = true;
-            if (!sel.readsRows) {
+            if (!sel.readsRows && plan.exactCount && *plan.exactCount <= kRowsReadAlong) {
+                // The engine sorts what it finds, and the set is known to be no more than a
+                // screenful: its whole rows are sorted and read with the search, in one pass.
+                SQLite::Statement& whole = c.cachedBy(plan.key + "|whole", [&] {
+                    return QStringLiteral("SELECT ") + sql::columns(t) + plan.fromWhere(t, coll) + sql::orderBy(t, order);
+                });
+                sql::bindAll(whole, 1, rows->binds);
+                while (whole.executeStep()) {
+                    rows->rowids.push_back(whole.getColumn(0).getInt64());
+                    rows->first.push_back(sql::readRow(whole, t));
+                }
+                whole.reset();
+                whole.clearBindings();
+                more = false;
+            } else if (!sel.readsRows) {
                 // The engine sorts what it finds: the first screenful comes from a sort that keeps
                 // only a screenful (and one more), the whole sort is left to the background.
                 if (sqlite3_get_autocommit(c.db->getHandle()) != 0)

@@ -76,14 +76,14 @@ struct Use {
     }
 };
 
-// Rows that all hold one text in the order's field stand in stored order under it: saying so
-// lets the index that finds them give their order too, with nothing to sort.
-Order orderFor(const Condition& where, Order order)
-{
-    return where.fixes(order.field) ? Order::stored() : order;
-}
-
 } // namespace
+
+Order sortFreeOrder(const TableDef& t, const Condition& where, Order order)
+{
+    if (!where.fixes(order.field) || (t.appendOnly && order.field == t.orderedBy))
+        return order;
+    return Order::stored();
+}
 
 void translateSqliteErrors(const std::function<void()>& f)
 {
@@ -158,7 +158,7 @@ SQLite::Statement& Store::query(Query kind, const TableDef& t, const Condition& 
             q = QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(sql::qualified(t), w);
         else
             q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4%5")
-                    .arg(sql::columns(t), sql::qualified(t), w, sql::orderBy(t, orderFor(where, order)),
+                    .arg(sql::columns(t), sql::qualified(t), w, sql::orderBy(t, sortFreeOrder(t, where, order)),
                          kind == Query::First ? QStringLiteral(" LIMIT 1") : QString());
         slot = &cached(q);
     }

@@ -47,6 +47,13 @@ struct Order {
     std::string_view field; // empty: stored order
 };
 
+// The order to ask the engine for, giving the same rows in the same order as `order` but read
+// straight from the index that finds them where it can. Rows that all hold one text in the
+// order's field stand in stored order under it, and the index on a field gives its rows in stored
+// order; a register's own order is the exception: the indexes that find its lines hold that
+// order's key after the value, so under one value they are already in that order.
+Order sortFreeOrder(const TableDef& t, const Condition& where, Order order);
+
 // The four kinds of movement that change the stock.
 enum class Movement { StockIn, StockOut, SalesReturn, PurchaseReturn };
 bool addsStock(Movement m);

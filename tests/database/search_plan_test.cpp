@@ -115,6 +115,9 @@ TEST_F(SearchPlan, EveryPathFindsExactlyTheLinesInTheSetsOrder)
         {"a common name, contained", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("刹车"))},
         {"a rare name", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("罕见"))},
         {"a name no line holds", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("不存在"))},
+        // More lines than a walk passes for a screenful, too few to walk: sorted from the index.
+        {"two names spread over every day", db::tables::rkdj, Condition::contains("产品名称", QStringLiteral("片"))},
+        {"two names spread over every day, stored order", db::tables::ckdj, Condition::contains("产品名称", QStringLiteral("片"))},
         {"like with both wildcards", db::tables::ckdj, Condition::like("产品名称", QStringLiteral("配件_%号"))},
         {"like % alone", db::tables::ckdj, Condition::like("产品名称", QStringLiteral("%"))},
         {"an exact code", db::tables::rkdj, Condition::exact("产品编号", QStringLiteral("SP00042"))},

@@ -794,7 +794,9 @@ void registerAll(bench::RatioReport& report)
         registerPair(report, "Stream/tabrkdj", "every row in blocks, order 入库票号 (whole read)", d,
                      [=, &d](auto& s) { streamStore(s, d, rkdj, "入库票号"); },
                      [=, &d](auto& s) { streamBare(s, d, rkdj, "入库票号"); },
-                     [](benchmark::internal::Benchmark* b) { b->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond); });
+                     // A whole read of the small register takes milliseconds: timed over many, as the
+                     // other operations are, not by its first (whose pages the connection has yet to read).
+                     [&d](benchmark::internal::Benchmark* b) { b->Iterations(d.name == "10k" ? 50 : 1)->Repetitions(1)->Unit(benchmark::kMillisecond); });
         registerPair(report, "Walk/tabrkdj", "every row by cursor, order 入库票号 (whole walk)", d,
                      [=, &d](auto& s) { walkStore(s, d, rkdj, "入库票号"); },
                      [=, &d](auto& s) { walkBare(s, d, rkdj, "入库票号"); },

@@ -46,6 +46,9 @@ struct ResultSet::Rows {
     // The number of rows when the search knew it before gathering them (a register searched by
     // one field of its value dictionary).
     std::optional<int> known;
+    // A register's last line as the search read it, where the set is still being gathered: the
+    // set is the condition's lines up to it, so that a stream can read them again at once.
+    std::optional<qint64> lastLine;
     // The search, for reading a register's set again as a stream.
     Condition where;
     Order order;
@@ -273,6 +276,12 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 pool->give(std::move(rows->conn));
                 rows->done = true;
             } else {
+                // Asked while the search's read is still open (its statement stepping, or its
+                // transaction), so it is the register as the search reads it.
+                SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+                last.executeStep();
+                rows->lastLine = last.getColumn(0).getInt64();
+                last.reset();
                 if (handed > 0)
                     sql::bindAll(st, 1, rows->binds);
                 rows->worker = std::thread([r = rows.get(), &st, handed] { gatherRowids(*r, st, handed); });
@@ -319,7 +328,9 @@ std::unique_ptr<RowStream> ResultSet::stream(int blockRows) const
     if (!rows_ || !rows_->table->appendOnly)
         return nullptr;
     qint64 last = 0;
-    {
+    if (rows_->lastLine) {
+        last = *rows_->lastLine;
+    } else {
         // Every line of the set has a rowid up to its greatest, and a line saved after the search
         // one past every line there was: bounded so, the search finds the set's lines again.
         std::unique_lock lock(rows_->mutex);

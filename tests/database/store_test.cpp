@@ -3,6 +3,7 @@
 #include "database/cursor.h"
 #include "database/password.h"
 #include "database/resultset.h"
+#include "database/rowstream.h"
 #include "database/store.h"
 #include "support/tempdir.h"
 
@@ -655,6 +656,26 @@ TEST(ResultSet, ALargeSetKeepsItsRowsWhileHoldingNoRead)
     // None of the three keeps the log from being reset.
     s.checkpoint();
     EXPECT_EQ(fileSize(QDir(d.dir()).filePath("partsdb.db-wal")), 0);
+}
+
+TEST(ResultSet, ARegisterSetReadAgainAsAStreamIsTheSetAsSearched)
+{
+    TempData d;
+    db::Store& s = d.store();
+    fillLarge(s);
+    db::ResultSet lines = s.select(db::tables::rkdj, Condition(), db::Order::by("入库票号"));
+    // Saved after the search, while the set may still be gathered: not the set's.
+    s.insert(stockInLine("SP00001", "1", "2.00", "2.00"));
+    std::unique_ptr<db::RowStream> stream = lines.stream(100);
+    ASSERT_NE(stream, nullptr);
+    std::vector<qint64> streamed, listed;
+    for (auto block = stream->next(); !block.empty(); block = stream->next())
+        for (const db::Row& r : block)
+            streamed.push_back(r.rowid());
+    for (const db::Row& r : lines.rowsAt(0, lines.count()))
+        listed.push_back(r.rowid());
+    EXPECT_EQ(listed.size(), 300u);
+    EXPECT_EQ(streamed, listed);
 }
 
 TEST(ResultSet, OpenSetsNeitherGrowTheLogNorKeepRemovedRowsReadable)

@@ -61,11 +61,17 @@ protected:
         auto store = db::Store::open(dir);
         rec.clear();
         op(*store);
+        // The statement that did the work: the one of most steps (a search also asks small
+        // things, such as the register's last line, on the way).
+        const bench::StatementRun* main = nullptr;
         for (const auto& r : rec.runs())
-            if (!bench::isHousekeeping(r.sql))
-                return {r, bench::queryPlan(store->connection().getHandle(), r.sql)};
-        ADD_FAILURE() << "no statement ran";
-        return {};
+            if (!bench::isHousekeeping(r.sql) && (!main || r.vmSteps > main->vmSteps))
+                main = &r;
+        if (!main) {
+            ADD_FAILURE() << "no statement ran";
+            return {};
+        }
+        return {*main, bench::queryPlan(store->connection().getHandle(), main->sql)};
     }
 
     // A ticket number of the register that has exactly `lines` lines, so that both sizes return alike.

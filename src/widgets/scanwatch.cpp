@@ -1,0 +1,60 @@
+#include "widgets/scanwatch.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace widgets {
+
+ScanWatch::ScanWatch(QWidget* box, Enter enter) : QObject(box), enter_(enter)
+{
+    clock_.start();
+    box->installEventFilter(this);
+}
+
+qint64 ScanWatch::timeOf(const QKeyEvent* e, bool* fromSystem) const
+{
+    *fromSystem = e->timestamp() != 0;
+    return *fromSystem ? qint64(e->timestamp()) : clock_.elapsed();
+}
+
+bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    bool fromSystem = false;
+    const qint64 t = timeOf(k, &fromSystem);
+    const bool quick = !burst_.isEmpty() && fromSystem == lastFromSystem_ && t - last_ >= 0 && t - last_ <= kMaxGapMs;
+    const Qt::KeyboardModifiers chord = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+
+    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !chord) {
+        const QString code = burst_;
+        burst_.clear();
+        if (quick && code.size() >= kMinChars && !k->isAutoRepeat()) {
+            emit scanned(code);
+            if (enter_ == Enter::Swallowed)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+    const QString text = k->text();
+    bool printable = !text.isEmpty() && !chord && !k->isAutoRepeat();
+    for (QChar c : text)
+        printable = printable && c.isPrint();
+    if (!printable) {
+        // Shift alone (a scanner types capitals with it) breaks nothing; any other key ends a run.
+        if (k->key() != Qt::Key_Shift)
+            burst_.clear();
+        return QObject::eventFilter(watched, event);
+    }
+    if (!quick)
+        burst_.clear();
+    burst_ += text;
+    last_ = t;
+    lastFromSystem_ = fromSystem;
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace widgets

@@ -372,7 +372,10 @@ private:
     {
         const QRectF box = r(at.x() + item.box.x(), at.y() + item.box.y(), item.box.width(), item.box.height());
         if (item.kind == LabelItem::Kind::Text) {
-            text(box, item.prefix + printedValue(row, item.field), item.align, face);
+            // A blank value prints nothing, its label neither ("货位：" over no location).
+            const QString value = printedValue(row, item.field);
+            if (!value.trimmed().isEmpty())
+                text(box, item.prefix + value, item.align, face);
             return;
         }
         const QString code = std::get<QString>(row.at(item.field)).trimmed();

@@ -4,7 +4,9 @@
 // Excel workbook and to CSV, each with its progress display told as it goes and the memory the
 // process gained while it ran. Beside them, the renderer's read of the selection (the result set a
 // block at a time, as the pages read it, and the store's streaming read) against the bare SQLite
-// statement that reads the same rows in the same order in one go, in the same run.
+// statement that reads the same rows in the same order in one go, in the same run. And "导出..." on
+// two lists of a million lines: the report's list (its result set) and the stock-out screen's grid
+// (the live register), with the memory gained.
 //
 //   bench_reports [--data=full|smoke] [--cache=DIR] [benchmark flags]
 //
@@ -16,13 +18,17 @@
 #include "bench/datagen.h"
 #include "bench/memory.h"
 #include "database/store.h"
+#include "form/chukudj.h"
 #include "form/chukureports.h"
 #include "form/kcreports.h"
+#include "form/listexport.h"
+#include "form/movementscreen.h"
 #include "form/reportscreen.h"
 #include "report/document.h"
 #include "report/export.h"
 #include "report/output.h"
 #include "report/previewwindow.h"
+#include "widgets/grid.h"
 #include "widgets/msgbox.h"
 
 #include <QApplication>
@@ -289,6 +295,84 @@ void BM_CsvStockOutLines(benchmark::State& state)
     rowsExport(state, report::ExportFormat::Csv, "csv");
 }
 BENCHMARK(BM_CsvStockOutLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- "导出..." on a list ----
+
+// A list exported as its "导出..." writes it (form::exportGrid: the rows the grid shows, read again
+// whole from where they come from), with the resident memory the process gained meanwhile: the
+// stock-out report's list (its result set of every line, gathered, as a user has seen it) and the
+// stock-out screen's grid (the live register, read through the streaming read).
+void gridExport(benchmark::State& state, bool fromResult, report::ExportFormat f, const char* suffix)
+{
+    Quiet quiet;
+    std::int64_t growth = 0, fifthToEnd = 0;
+    qint64 bytes = 0, calls = 0, rows = 0, listed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPointer<QWidget> screen = fromResult ? static_cast<QWidget*>(new form::ReportScreen(*g->store, nullptr, form::chukureports::profile()))
+                                              : static_cast<QWidget*>(new form::MovementScreen(*g->store, nullptr, form::chukudj::profile()));
+        screen->show();
+        QApplication::processEvents();
+        auto* grid = screen->findChild<widgets::Grid*>(QStringLiteral("Grid1"));
+        const db::ResultSet& shown = grid->rows()->result();
+        whole(shown);
+        // The list takes the rows gathered as they come, on its own timer.
+        while (shown.table() && grid->model()->rowCount() < shown.count())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        listed = grid->model()->rowCount();
+        const QString path = QDir(g->scratch).filePath(QStringLiteral("list.%1").arg(QLatin1String(suffix)));
+        QFile::remove(path);
+        const std::int64_t before = bench::residentKiB();
+        std::int64_t atFifth = -1;
+        Told told;
+        const report::Progress counted = told.progress();
+        // What is gained from a fifth of the way on is what the rows themselves would cost.
+        const report::Progress progress = [&](qint64 done, qint64 total) {
+            if (atFifth < 0 && total > 0 && done * 5 >= total)
+                atFifth = bench::residentKiB();
+            return counted(done, total);
+        };
+        state.ResumeTiming();
+        if (!form::exportGrid(*grid, path, f, progress))
+            state.SkipWithError("stopped");
+        state.PauseTiming();
+        const std::int64_t after = bench::residentKiB();
+        growth = std::max(growth, after - before);
+        fifthToEnd = atFifth < 0 ? 0 : std::max(fifthToEnd, after - atFifth);
+        bytes = QFileInfo(path).size();
+        calls = told.calls;
+        rows = told.last;
+        delete screen.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["listed"] = double(listed);
+    state.counters["progress_calls"] = double(calls);
+    state.counters["file_mib"] = double(bytes) / (1024.0 * 1024.0);
+    state.counters["rss_growth_kib"] = double(growth);
+    state.counters["rss_fifth_to_end_kib"] = double(fifthToEnd);
+    if (rows != listed)
+        state.SkipWithError("the file holds other rows than the list");
+}
+
+void BM_ListXlsxReportResult(benchmark::State& state)
+{
+    gridExport(state, true, report::ExportFormat::Xlsx, "xlsx");
+}
+BENCHMARK(BM_ListXlsxReportResult)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ListCsvReportResult(benchmark::State& state)
+{
+    gridExport(state, true, report::ExportFormat::Csv, "csv");
+}
+BENCHMARK(BM_ListCsvReportResult)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ListCsvLiveRegister(benchmark::State& state)
+{
+    gridExport(state, false, report::ExportFormat::Csv, "csv");
+}
+BENCHMARK(BM_ListCsvLiveRegister)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- the read of the selection ----
 

@@ -260,7 +260,9 @@ Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, b
             break;
         case Rule::Contains:
             if (withText)
-                parts << QStringLiteral("ard_contains(%1, ?)").arg(col);
+                // The engine's own substring test: the same rule (an unbroken run, "%" and "_" as
+                // they stand) without a call into the program for every row.
+                parts << QStringLiteral("instr(%1, ?) > 0").arg(col);
             out.binds.push_back(text);
             break;
         case Rule::DateBetween:

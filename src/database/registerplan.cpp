@@ -67,20 +67,21 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         one.test = one.on.toSqlOnValues(t, coll, QStringLiteral("value"));
         if (told.empty() && readTogether)
             readTogether();
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), min(first), max(last), min(lo), max(hi), count(*) "
-                                                         "FROM main.%1 WHERE field = %2 AND %3")
-                                              .arg(dictionary)
+        // Where the lines lie: by sort key in the order's key, by rowid in stored order.
+        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
+                                              .arg(keyOrder ? QStringLiteral("min(lo), max(hi)") : QStringLiteral("min(first), max(last)"),
+                                                   dictionary)
                                               .arg(t.indexOf(f))
                                               .arg(one.test.where));
         sql::bindAll(sum, 1, one.test.binds);
         sum.executeStep();
         one.lines = sum.getColumn(0).getInt64();
-        one.values = sum.getColumn(5).getInt64();
+        one.values = sum.getColumn(1).getInt64();
         if (one.lines > 0) {
             if (keyOrder)
-                narrow(p.keys, blob(sum.getColumn(3)), blob(sum.getColumn(4)));
+                narrow(p.keys, blob(sum.getColumn(2)), blob(sum.getColumn(3)));
             else
-                narrow(p.rowids, qint64(sum.getColumn(1).getInt64()), qint64(sum.getColumn(2).getInt64()));
+                narrow(p.rowids, qint64(sum.getColumn(2).getInt64()), qint64(sum.getColumn(3).getInt64()));
         }
         sum.reset();
         sum.clearBindings();
@@ -160,8 +161,9 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     }
     if (!stretch.isEmpty())
         p.memberships << stretch; // last: its values are bound after the others
-    p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t) + '|' + p.memberships.join(u'&').toStdString()
-            + '|' + p.hint.toStdString();
+    p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t);
+    if (!p.memberships.isEmpty() || !p.hint.isEmpty())
+        p.key += '|' + p.memberships.join(u'&').toStdString() + '|' + p.hint.toStdString();
     return p;
 }
 

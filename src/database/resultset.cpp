@@ -146,12 +146,15 @@ void endRead(ReadConnection& c)
 
 // Steps the rest of a register's search in the background, handing the rowids over in chunks;
 // then ends the read and gives the connection back.
-void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st)
+void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st, size_t skip)
 {
     std::optional<Error> error;
     try {
         std::vector<qint64> chunk;
         chunk.reserve(kChunk);
+        // The rows the search has already handed over, when it read them by a statement of its own.
+        for (; skip > 0 && !r.stop && st.step(); --skip) {
+        }
         while (!r.stop && st.step()) {
             chunk.push_back(sqlite3_column_int64(st.get(), 0));
             if (chunk.size() == kChunk) {
@@ -232,22 +235,40 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 rows->known = int(*plan.exactCount);
             auto& sel = c.select(t, plan.key, [&] { return plan.fromWhere(t, coll) + sql::orderBy(t, order); });
             sql::RawStatement& st = *sel.statement;
-            sql::bindAll(st, 1, rows->binds);
+            size_t handed = 0; // rows the worker's statement must pass by
             bool more = true;
-            while (rows->rowids.size() < size_t(kRowsReadAlong) && (more = st.step())) {
-                rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
-                if (sel.readsRows)
+            if (!sel.readsRows) {
+                // The engine sorts what it finds: the first screenful comes from a sort that keeps
+                // only a screenful (and one more), the whole sort is left to the background.
+                if (sqlite3_get_autocommit(c.db->getHandle()) != 0)
+                    readTogether();
+                auto& top = c.select(t, plan.key + "|top", [&] {
+                    return plan.fromWhere(t, coll) + sql::orderBy(t, order) + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
+                });
+                sql::bindAll(*top.statement, 1, rows->binds);
+                while (top.statement->step())
+                    rows->rowids.push_back(sqlite3_column_int64(top.statement->get(), 0));
+                top.statement->release();
+                more = rows->rowids.size() > size_t(kRowsReadAlong);
+                handed = rows->rowids.size();
+            } else {
+                sql::bindAll(st, 1, rows->binds);
+                while (rows->rowids.size() < size_t(kRowsReadAlong) && (more = st.step())) {
+                    rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
                     rows->first.push_back(sql::readRow(st.get(), t));
+                }
+                if (more && (more = st.step()))
+                    rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
             }
-            if (more && (more = st.step()))
-                rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
             if (!more) {
                 st.release();
                 endRead(c);
                 pool->give(std::move(rows->conn));
                 rows->done = true;
             } else {
-                rows->worker = std::thread([r = rows.get(), &st] { gatherRowids(*r, st); });
+                if (handed > 0)
+                    sql::bindAll(st, 1, rows->binds);
+                rows->worker = std::thread([r = rows.get(), &st, handed] { gatherRowids(*r, st, handed); });
             }
             return;
         }

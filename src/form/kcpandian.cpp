@@ -1,4 +1,5 @@
 #include "form/kcpandian.h"
+#include "form/listexport.h"
 
 #include "database/error.h"
 #include "database/store.h"
@@ -19,6 +20,7 @@ KcPandian::KcPandian(db::Store& store, QWidget* mainWindow) : Screen(store, main
     grid_ = new widgets::Grid(this);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setAccessibleName(QStringLiteral("库存盘点"));
+    offerExport(grid_);
     outer->addWidget(grid_, 1);
     take_ = new QPushButton(QStringLiteral("盘点"), this);
     take_->setObjectName(QStringLiteral("stocktakeButton"));

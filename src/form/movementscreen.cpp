@@ -1,5 +1,6 @@
 #include "form/movementscreen.h"
 
+#include "form/listexport.h"
 #include "widgets/grid.h"
 #include "widgets/msgbox.h"
 #include "widgets/numberedit.h"
@@ -231,6 +232,7 @@ void MovementScreen::build()
     grid_->setMinimumHeight(240);
     // Quantity, price and amount are what a line is checked by: kept in view.
     grid_->keepInView(db::field::amount);
+    offerExport(grid_);
 
     // Under the grid, what the ticket's lines come to.
     totals_ = new QLabel(this);

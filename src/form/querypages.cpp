@@ -1,5 +1,6 @@
 #include "form/querypages.h"
 
+#include "form/listexport.h"
 #include "session/setting.h"
 #include "widgets/grid.h"
 #include "widgets/lazytablemodel.h"
@@ -108,6 +109,7 @@ QueryPages buildQueryPages(QWidget* window, const db::TableDef& table, const std
     p.grid = new widgets::Grid(list);
     p.grid->setObjectName(QStringLiteral("grid"));
     p.grid->setAccessibleName(listCaption);
+    offerExport(p.grid);
     listLayout->addWidget(p.grid);
     p.pages->addTab(p.boxes, detailCaption);
     p.pages->addTab(list, listCaption);

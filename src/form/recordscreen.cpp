@@ -3,6 +3,7 @@
 #include "database/error.h"
 #include "database/mastercode.h"
 #include "database/store.h"
+#include "form/listexport.h"
 #include "widgets/dateedit.h"
 #include "widgets/grid.h"
 #include "widgets/msgbox.h"
@@ -168,6 +169,7 @@ void RecordScreen::buildControls()
     grid_ = new widgets::Grid(list);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setAccessibleName(profile_.listPage);
+    offerExport(grid_);
     listLayout->addWidget(grid_);
 
     auto* editGroup = new QGroupBox(this);

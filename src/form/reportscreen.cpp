@@ -2,6 +2,7 @@
 
 #include "database/error.h"
 #include "database/store.h"
+#include "form/listexport.h"
 #include "report/document.h"
 #include "report/output.h"
 #include "report/previewwindow.h"
@@ -101,6 +102,7 @@ void ReportScreen::build()
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setMinimumHeight(300);
     rows_ = new widgets::LazyTableModel(grid_);
+    offerExport(grid_);
     page->addWidget(grid_, 1);
 
     auto* out = new QHBoxLayout;

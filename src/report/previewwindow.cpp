@@ -1,6 +1,7 @@
 #include "report/previewwindow.h"
 
 #include "database/error.h"
+#include "report/exportfile.h"
 #include "report/output.h"
 #include "report/paint.h"
 #include "report/progressdialog.h"
@@ -17,7 +18,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -303,16 +303,14 @@ void PreviewWindow::print()
     withProgress(QStringLiteral("正在打印……"), [this](const Progress& p) { return printOnDefaultPrinter(*doc_, p); });
 }
 
-QString PreviewWindow::suggestedPath(const QString& suffix) const
+QString PreviewWindow::suggestedName() const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString name = QStringLiteral("%1-%2.%3").arg(doc_->layout().title, doc_->letterhead().printDate.toString(QStringLiteral("yyyyMMdd")), suffix);
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
+    return QStringLiteral("%1-%2").arg(doc_->layout().title, doc_->letterhead().printDate.toString(QStringLiteral("yyyyMMdd")));
 }
 
 void PreviewWindow::exportPdf()
 {
-    const QString path = savepath::ask(this, QStringLiteral("导出PDF"), suggestedPath(QStringLiteral("pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
+    const QString path = savepath::ask(this, QStringLiteral("导出PDF"), report::suggestedPath(suggestedName() + QStringLiteral(".pdf")), QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     if (withProgress(QStringLiteral("正在导出PDF……"), [&](const Progress& p) { return writePdf(*doc_, path, p); }))
@@ -322,14 +320,7 @@ void PreviewWindow::exportPdf()
 
 void PreviewWindow::exportRows(ExportFormat format)
 {
-    const bool xlsx = format == ExportFormat::Xlsx;
-    const QString path = savepath::ask(this, xlsx ? QStringLiteral("导出Excel") : QStringLiteral("导出CSV"),
-                                       suggestedPath(xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv")),
-                                       xlsx ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    if (withProgress(QStringLiteral("正在导出……"), [&](const Progress& p) { return report::exportRows(rows_, doc_->rows(), path, format, p); }))
-        msgbox::warning(this, kDone, QStringLiteral("数据已导出到 %1。").arg(QDir::toNativeSeparators(path)));
+    exportAsked(this, windowTitle(), rows_, doc_->rows(), suggestedName(), format);
 }
 
 void PreviewWindow::exportXlsx() { exportRows(ExportFormat::Xlsx); }

@@ -63,7 +63,8 @@ private:
     void render();
     void refreshControls();
     void exportRows(ExportFormat format);
-    QString suggestedPath(const QString& suffix) const;
+    // The name the save dialog suggests, without its ending: the report's title and the print date.
+    QString suggestedName() const;
     // Runs a long piece of work with a progress display the user can cancel.
     bool withProgress(const QString& label, const std::function<bool(const Progress&)>& work);
 

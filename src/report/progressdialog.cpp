@@ -13,13 +13,19 @@
 
 namespace report {
 
+namespace {
+int shownAfter = 400;
+} // namespace
+
+void setProgressShownAfter(int ms) { shownAfter = ms; }
+
 bool runWithProgress(QWidget* parent, const QString& title, const QString& label, RowSource& rows,
                      const std::function<bool(const Progress&)>& work)
 {
     QProgressDialog dialog(label, QStringLiteral("取消"), 0, 0, parent);
     dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(400);
+    dialog.setMinimumDuration(shownAfter);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     std::optional<qint64> total;

@@ -21,4 +21,8 @@ class RowSource;
 bool runWithProgress(QWidget* parent, const QString& title, const QString& label, RowSource& rows,
                      const std::function<bool(const Progress&)>& work);
 
+// How long work runs before its display shows, in milliseconds (400: work done sooner never shows
+// one). Tests make it 0, so that the display is up from the first step and its 取消 can be pressed.
+void setProgressShownAfter(int ms);
+
 } // namespace report

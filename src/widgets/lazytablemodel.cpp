@@ -25,6 +25,8 @@ void LazyTableModel::showTable(db::Store& store, std::string_view table, db::Ord
     growTimer_.stop();
     store_ = &store;
     result_ = db::ResultSet();
+    order_ = order;
+    where_ = where;
     try {
         window_.emplace(store, table, order, std::move(where));
         table_ = &window_->table();

@@ -32,6 +32,13 @@ public:
 
     bool showsTable() const { return window_.has_value(); }
     const db::TableDef* table() const { return table_; }
+    // Where the rows come from, so that the same rows can be read whole elsewhere (an export):
+    // the live table's store (nullptr when no live table is shown), order and condition, or the
+    // result set (of no table when none is shown).
+    db::Store* store() const { return window_ ? store_ : nullptr; }
+    const db::Order& order() const { return order_; }
+    const db::Condition& where() const { return where_; }
+    const db::ResultSet& result() const { return result_; }
     // The row at a place (a null Row outside the rows).
     db::Row rowAt(int row) const;
 
@@ -59,6 +66,8 @@ private:
     const db::TableDef* table_ = nullptr;
     db::Store* store_ = nullptr;
     std::optional<db::TableWindow> window_;
+    db::Order order_;
+    db::Condition where_;
     db::ResultSet result_;
     int count_ = 0;
     std::pair<qint64, quint64> stamp_{};

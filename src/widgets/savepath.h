@@ -10,7 +10,8 @@ class QWidget;
 
 namespace savepath {
 
-// A save dialog (which asks before it replaces a file); the path chosen, or "" when the user cancels.
+// A save dialog (which asks before it replaces a file, and gives a name typed without an ending
+// the ending of the type chosen); the path chosen, or "" when the user cancels.
 QString ask(QWidget* parent, const QString& title, const QString& suggested, const QString& filter);
 
 // With a hook set, no dialog is shown: the hook gives the answer.

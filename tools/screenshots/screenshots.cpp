@@ -398,6 +398,36 @@ void pick(QWidget* w, const char* combo, const QString& text)
 
 // The enquiry screens in their usual states: opened, after a search, on the list page, and after
 // a search that found nothing, with its message.
+// "导出..." in the context menu of a list: the stock enquiry's list page, a row picked, the menu
+// open where the mouse was pressed (the menu Qt makes of the grid's actions).
+void listExportMenu(db::Store& store, app::MainWindow& mw)
+{
+    QWidget* w = menu::openScreen(QStringLiteral("kcquery"), store, &mw);
+    w->resize(w->sizeHint());
+    child<QTabWidget>(w, "pages")->setCurrentIndex(1);
+    settle();
+    auto* grid = child<widgets::Grid>(w, "grid");
+    grid->selectRow(2);
+    const QPoint at = grid->visualRect(grid->model()->index(2, 2)).center();
+    QMenu m;
+    m.addActions(grid->actions());
+    m.popup(grid->viewport()->mapToGlobal(at));
+    settle();
+    m.setActiveAction(m.actions().value(0));
+    settle();
+    QImage img = shot(w);
+    const QPoint inWindow = grid->viewport()->mapTo(w, at) + QPoint(1, 30); // under the caption bar
+    const QImage list = m.grab().toImage();
+    {
+        QPainter p(&img);
+        p.fillRect(QRect(inWindow + QPoint(3, 3), list.size()), QColor(0, 0, 0, 60));
+        p.drawImage(inWindow, list);
+    }
+    m.close();
+    save(img, "90-list-export-menu.png");
+    w->close();
+}
+
 void enquiryScreens(db::Store& store, app::MainWindow& mw)
 {
     msgbox::setHook([](const msgbox::Shown& s) {
@@ -833,6 +863,7 @@ int main(int argc, char** argv)
 
     enquiryData(*store);
     enquiryScreens(*store, mw);
+    listExportMenu(*store, mw);
     mw.hide();
     return 0;
 }

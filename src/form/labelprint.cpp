@@ -235,7 +235,12 @@ void LabelPrint::build()
                                       copiesByStock_, grid_, preview_, print_, exit_};
     for (size_t i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
-    resize(980, 640);
+}
+
+QSize LabelPrint::sizeHint() const
+{
+    // Room for the selection's list: the goods screen's columns, a dozen rows of them.
+    return {980, 640};
 }
 
 bool LabelPrint::distinctLayout() const

@@ -55,6 +55,8 @@ public:
     // The layout files offered, in the order of the list.
     const std::vector<QString>& layouts() const { return layoutNames_; }
 
+    QSize sizeHint() const override;
+
 private:
     void build();
     void query();

@@ -320,7 +320,21 @@ std::vector<std::pair<QString, QString>> labelLayouts(const db::TableDef& table)
             if (l.labels)
                 out.emplace_back(f.completeBaseName(), l.title);
         } catch (const LayoutError&) {
-            // Not a label layout of this table, or one that cannot be read.
+            // A label layout with a fault stays on the list, so that choosing it says what is
+            // wrong rather than the layout vanishing without a word; the report layouts of the
+            // other tables, and files that are not layouts at all, are left out.
+            QFile file(f.filePath());
+            if (f.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+            const bool labels = doc.isObject() ? doc.object().contains(QLatin1String("labels")) : bytes.contains("\"labels\"");
+            if (!labels)
+                continue;
+            QString title = doc.object().value(QLatin1String("title")).toString();
+            if (title.isEmpty())
+                title = f.fileName();
+            out.emplace_back(f.completeBaseName(), title + QStringLiteral("（格式文件有误）"));
         }
     }
     return out;

@@ -129,7 +129,8 @@ struct Layout {
 };
 
 // The label layouts of the report folder (those with "labels"), by file name: the name and the
-// title of each; files that cannot be read are left out (they are refused when chosen).
+// title of each; one with a fault is listed with "（格式文件有误）" after its title, and refused
+// with the fault when it is used.
 std::vector<std::pair<QString, QString>> labelLayouts(const db::TableDef& table);
 
 // The file of a named layout: report/<name>.json beside the program.

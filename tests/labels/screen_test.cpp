@@ -157,6 +157,42 @@ TEST_F(LabelScreen, ALayoutThatDoesNotFitItsSheetIsRefusedAndNothingPrinted)
     EXPECT_TRUE(screen().findChildren<report::PreviewWindow*>().isEmpty());
 }
 
+TEST_F(LabelScreen, ALayoutWithAFaultWhenTheScreenOpensIsListedAndRefusedWhenUsed)
+{
+    QTemporaryDir folder;
+    report::setLayoutFolder(folder.path());
+    auto write = [&](const char* name, const QByteArray& json) {
+        QFile f(QDir(folder.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json);
+    };
+    write("label-big.json", R"({"title": "大标签", "table": "tabspinfo", "paper": {"size": "A4"},
+                                "labels": {"rows": 2, "columns": 2, "width": 100, "height": 100,
+                                           "items": [{"field": "产品名称", "at": [0, 0], "size": [10, 10]}]}})");
+    write("label-cut.json", R"({"title": "断了", "table": "tabspinfo", "labels": {"rows": 2,)");
+    write("notes.json", R"({"title": "别的", "table": "tabspinfo"})");
+    auto* list = screen().findChild<QComboBox*>(QStringLiteral("labelLayout"));
+    QStringList titles;
+    for (int i = 0; i < list->count(); ++i)
+        titles << list->itemText(i);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("大标签（格式文件有误）"), QStringLiteral("label-cut.json（格式文件有误）")}));
+    EXPECT_EQ(screen().layouts(), (std::vector<QString>{"label-big", "label-cut"}));
+
+    chooseLayout("label-big");
+    selectCodes(QStringLiteral("SP00001"), QStringLiteral("SP00003"));
+    click("cpreview");
+    EXPECT_EQ(boxes.last(),
+              S(QStringLiteral("操作失败！"),
+                QStringLiteral("报表格式文件 %1 有误：标签排不下：每行 2 张 100 毫米宽的标签、1 个 0 毫米的间距，加上左右边距 12 和 12 毫米，"
+                               "共 224 毫米，比纸宽 210 毫米还宽。\n标签没有打印。")
+                    .arg(QDir::toNativeSeparators(QDir(folder.path()).filePath(QStringLiteral("label-big.json"))))));
+    chooseLayout("label-cut");
+    click("cpreview");
+    EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("S|操作失败！|报表格式文件 ")));
+    EXPECT_TRUE(boxes.last().endsWith(QStringLiteral("\n标签没有打印。"))) << boxes.last().toStdString();
+    EXPECT_TRUE(screen().findChildren<report::PreviewWindow*>().isEmpty());
+}
+
 TEST_F(LabelScreen, AMachineWithoutAPrinterSaysSoAndLosesNothing)
 {
     if (report::hasDefaultPrinter())

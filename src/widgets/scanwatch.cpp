@@ -8,14 +8,7 @@ namespace widgets {
 
 ScanWatch::ScanWatch(QWidget* box, Enter enter) : QObject(box), enter_(enter)
 {
-    clock_.start();
     box->installEventFilter(this);
-}
-
-qint64 ScanWatch::timeOf(const QKeyEvent* e, bool* fromSystem) const
-{
-    *fromSystem = e->timestamp() != 0;
-    return *fromSystem ? qint64(e->timestamp()) : clock_.elapsed();
 }
 
 bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
@@ -23,9 +16,13 @@ bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* k = static_cast<QKeyEvent*>(event);
-    bool fromSystem = false;
-    const qint64 t = timeOf(k, &fromSystem);
-    const bool quick = !burst_.isEmpty() && fromSystem == lastFromSystem_ && t - last_ >= 0 && t - last_ <= kMaxGapMs;
+    const qint64 t = qint64(k->timestamp());
+    if (t == 0) {
+        // Not from the window system: typing, whatever its pace.
+        burst_.clear();
+        return QObject::eventFilter(watched, event);
+    }
+    const bool quick = !burst_.isEmpty() && t - last_ >= 0 && t - last_ <= kMaxGapMs;
     const Qt::KeyboardModifiers chord = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !chord) {
@@ -53,7 +50,6 @@ bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
         burst_.clear();
     burst_ += text;
     last_ = t;
-    lastFromSystem_ = fromSystem;
     return QObject::eventFilter(watched, event);
 }
 

@@ -8,11 +8,12 @@
 // what stood there, nor cut by it.
 //
 // The keys themselves go on to the box as ever: a scan types into it exactly as fast typing does.
-// Key times are the window system's where it gives them (the time a key was struck, not the time
-// the program got round to it: keys held up while the program was busy are not taken for a scan),
-// else the time they arrive.
+// Key times are the window system's (the time a key was struck, not the time the program got round
+// to it: keys held up while the program was busy are not taken for a scan). Every key from a
+// keyboard, a scanner's among them, comes through the window system and carries its time; a key
+// event without one was made inside the program (an automation tool, a test typing into a box)
+// and its arrival says nothing of how fast anyone typed, so it is never part of a scan.
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -42,14 +43,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The key's time in milliseconds, and whether it is the window system's.
-    qint64 timeOf(const QKeyEvent* e, bool* fromSystem) const;
-
     Enter enter_;
-    QElapsedTimer clock_;
     QString burst_;        // the characters of the run of fast keys so far
-    qint64 last_ = 0;      // the time of the last of them
-    bool lastFromSystem_ = false;
+    qint64 last_ = 0;      // the window system's time of the last of them
 };
 
 } // namespace widgets

@@ -37,6 +37,8 @@ Condition Condition::lessThanStar(std::string_view field, const QString& text) {
 Condition Condition::greaterThanStar(std::string_view field, const QString& text) { ARD_TERM(GreaterThanStar); }
 Condition Condition::like(std::string_view field, const QString& text) { ARD_TERM(Like); }
 Condition Condition::contains(std::string_view field, const QString& text) { ARD_TERM(Contains); }
+Condition Condition::notBefore(std::string_view field, const QString& text) { ARD_TERM(NotBefore); }
+Condition Condition::notAfter(std::string_view field, const QString& text) { ARD_TERM(NotAfter); }
 #undef ARD_TERM
 
 Condition Condition::dateBetween(std::string_view field, const QDate& from, const QDate& to)
@@ -240,6 +242,12 @@ Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, b
                 parts << QStringLiteral("ard_ordered_star(%1, %2, ?) < 0").arg(col, w);
             out.binds.push_back(text);
             break;
+        case Rule::NotBefore:
+        case Rule::NotAfter:
+            if (withText)
+                parts << QStringLiteral("ard_ordered(%1, %2, ?) %3 0").arg(col, w, t.rule == Rule::NotBefore ? QStringLiteral(">=") : QStringLiteral("<="));
+            out.binds.push_back(text);
+            break;
         case Rule::GreaterThanStar:
             if (withText)
                 parts << QStringLiteral("ard_ordered_star(%1, %2, ?) > 0").arg(col, w);
@@ -297,6 +305,8 @@ bool Condition::matches(const Row& row, const Collator& c) const
         case Rule::Greater: ok = compare::ordered(c, row.text(t.field), f.width, t.text) > 0; break;
         case Rule::LessThanStar: ok = compare::orderedAgainstStar(c, row.text(t.field), f.width, t.text) < 0; break;
         case Rule::GreaterThanStar: ok = compare::orderedAgainstStar(c, row.text(t.field), f.width, t.text) > 0; break;
+        case Rule::NotBefore: ok = compare::ordered(c, row.text(t.field), f.width, t.text) >= 0; break;
+        case Rule::NotAfter: ok = compare::ordered(c, row.text(t.field), f.width, t.text) <= 0; break;
         case Rule::Like: ok = compare::like(row.text(t.field), t.text); break;
         case Rule::Contains: ok = compare::contains(row.text(t.field), t.text); break;
         case Rule::DateBetween: {

@@ -31,6 +31,8 @@ public:
         DateBetween,      // from <= date <= to, both ends included
         NumberAbove,      // number > limit
         LogicalIs,        // logical field equals the given truth value
+        NotBefore,        // ordered over the shorter length, not before the text (a range's first end)
+        NotAfter,         // ordered over the shorter length, not after the text (a range's last end)
     };
 
     // Every row.
@@ -47,6 +49,10 @@ public:
     static Condition dateBetween(std::string_view field, const QDate& from, const QDate& to);
     static Condition numberAbove(std::string_view field, Fixed2 limit);
     static Condition logicalIs(std::string_view field, bool value);
+    // The ends of a range of texts under the ordered rule: a value that begins with an end (and so
+    // is neither before nor after it) lies within the range, so "A-01" to "A-05" takes "A-05-3".
+    static Condition notBefore(std::string_view field, const QString& text);
+    static Condition notAfter(std::string_view field, const QString& text);
 
     // Both conditions hold.
     Condition operator&&(const Condition& other) const;

@@ -4,6 +4,7 @@
 #include "widgets/grid.h"
 #include "widgets/msgbox.h"
 #include "widgets/numberedit.h"
+#include "widgets/scanwatch.h"
 #include "widgets/tablecombo.h"
 #include "session/setting.h"
 
@@ -96,6 +97,12 @@ MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const Move
     connect(code_, &widgets::TableComboBox::enterPressed, this, [this] { lookup(Route::ByCode); });
     connect(part_, &widgets::TableComboBox::picked, this, [this] { lookup(Route::ByPart); });
     connect(part_, &widgets::TableComboBox::enterPressed, this, [this] { lookup(Route::ByPart); });
+    // A code scanned into either box replaces whatever the box showed before the scan (the code of
+    // the line before); the scan's Enter then looks it up as a typed Enter does.
+    for (widgets::TableComboBox* c : {code_, part_}) {
+        auto* scan = new widgets::ScanWatch(c, widgets::ScanWatch::Enter::PassedOn);
+        connect(scan, &widgets::ScanWatch::scanned, c, [c](const QString& code) { c->setValue(code); });
+    }
     // Stepping the part number shows that row's code, and the code combo is locked.
     connect(part_, &widgets::TableComboBox::stepped, this, [this](const db::Row& row) {
         code_->setValue(row.text(db::field::productCode));

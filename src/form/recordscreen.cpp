@@ -8,6 +8,7 @@
 #include "widgets/grid.h"
 #include "widgets/msgbox.h"
 #include "widgets/numberedit.h"
+#include "widgets/scanwatch.h"
 #include "session/setting.h"
 
 #include <QApplication>
@@ -126,6 +127,11 @@ void RecordScreen::buildControls()
     searchText_->setAccessibleName(QStringLiteral("查询内容"));
     searchButton_ = makeButton(QStringLiteral("查询"), "searchButton");
     connect(searchText_, &QLineEdit::returnPressed, searchButton_, [this] { searchButton_->setFocus(Qt::OtherFocusReason); });
+    if (!profile_.scanFields.empty()) {
+        // A scan ends in Enter too: it searches at once, and the search's own focus rule stands.
+        auto* scan = new widgets::ScanWatch(searchText_, widgets::ScanWatch::Enter::Swallowed);
+        connect(scan, &widgets::ScanWatch::scanned, this, &RecordScreen::scanned);
+    }
     searchRow->addWidget(prompt);
     searchRow->addWidget(column_);
     searchRow->addWidget(operator_);
@@ -493,6 +499,18 @@ void RecordScreen::gridRowChanged(int row)
 // ---------------------------------------------------------------------------------------------
 // Search
 
+db::Condition searchCondition(RecordProfile::SearchRules rules, std::string_view field, const QString& op, const QString& text)
+{
+    const bool prefix = rules == RecordProfile::SearchRules::Prefix;
+    if (op == u"like")
+        return prefix ? db::Condition::like(field, text) : db::Condition::contains(field, text);
+    if (op == u"=")
+        return prefix ? db::Condition::plainEqual(field, text) : db::Condition::exact(field, text);
+    if (op == u">")
+        return prefix ? db::Condition::greater(field, text) : db::Condition::greaterThanStar(field, text);
+    return prefix ? db::Condition::less(field, text) : db::Condition::lessThanStar(field, text);
+}
+
 void RecordScreen::search()
 {
     noResult_ = false;
@@ -524,17 +542,36 @@ void RecordScreen::search()
         return; // the column list offers only the table's own columns
 
     const bool prefix = profile_.searchRules == RecordProfile::SearchRules::Prefix;
-    db::Condition where;
-    if (op == u"like")
-        where = prefix ? db::Condition::like(field, text) : db::Condition::contains(field, text);
-    else if (op == u"=")
-        where = prefix ? db::Condition::plainEqual(field, text) : db::Condition::exact(field, text);
-    else if (op == u">")
-        where = prefix ? db::Condition::greater(field, text) : db::Condition::greaterThanStar(field, text);
-    else
-        where = prefix ? db::Condition::less(field, text) : db::Condition::lessThanStar(field, text);
-    result_ = store().select(profile_.table, where,
+    result_ = store().select(profile_.table, searchCondition(profile_.searchRules, field, op, text),
                              prefix ? db::Order::stored() : db::Order::by(profile_.codeField));
+    showSearch();
+}
+
+void RecordScreen::scanned(const QString& code)
+{
+    // A scan while the search cannot be run (during an Add or a Modify) finds nothing.
+    if (!searchButton_->isEnabled() || code.isEmpty())
+        return;
+    noResult_ = false;
+    std::string_view field = profile_.scanFields.front();
+    for (std::string_view f : profile_.scanFields)
+        if (store().findFirst(profile_.table, db::Condition::exact(f, code))) {
+            field = f;
+            break;
+        }
+    // The search controls say what was searched.
+    column_->setCurrentText(db::schema::table(profile_.table).field(field).qname());
+    operator_->setCurrentText(QStringLiteral("="));
+    searchText_->setText(code);
+    const bool prefix = profile_.searchRules == RecordProfile::SearchRules::Prefix;
+    result_ = store().select(profile_.table, db::Condition::exact(field, code),
+                             prefix ? db::Order::stored() : db::Order::by(profile_.codeField));
+    showSearch();
+}
+
+void RecordScreen::showSearch()
+{
+    const bool ruleFocus = profile_.searchEndsOnFirst == RecordProfile::FirstButtonFocus::Always;
     grid_->rows()->showResult(result_);
 
     if (result_.isEmpty()) {

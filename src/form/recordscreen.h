@@ -99,7 +99,15 @@ struct RecordProfile {
     bool firstAddSwitchesToFourDigitYears = false;
     // Exit asks first (the window's close box never does).
     std::optional<Question> exitQuestion;
+    // A code scanned into the search text (a barcode scanner types it and Enter in one burst)
+    // finds the row whose first of these fields, or else the next, is exactly that code; empty:
+    // a scan is typing like any other.
+    std::vector<std::string_view> scanFields;
 };
+
+// The condition a search of the column list, operator list and search text stands for, by the
+// screen's rules: "like", "=", ">" or "<" on the field.
+db::Condition searchCondition(RecordProfile::SearchRules rules, std::string_view field, const QString& op, const QString& text);
 
 class RecordScreen : public Screen {
     Q_OBJECT
@@ -125,6 +133,9 @@ private:
 
     // The handlers of the controls.
     void search();
+    // Shows what a search found (the result set is set) and moves the buttons and the focus.
+    void showSearch();
+    void scanned(const QString& code);
     void first();
     void previous();
     void next();

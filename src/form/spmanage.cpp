@@ -26,6 +26,8 @@ RecordProfile SpManage::profile()
     p.notFound = QStringLiteral("产品不存在");
     p.emptyCode = QStringLiteral("产品编号不能为空");
     p.alreadyExists = QStringLiteral("产品已经存在，要修改吗？");
+    // A product label's barcode is its code, or its part number.
+    p.scanFields = {"产品编号", "零件号"};
     return p;
 }
 

@@ -96,6 +96,10 @@ const std::vector<Entry>& entries()
             command(Group::Reports, u"进货（入库）报表", u"rukureports", F, Right::prkbb),
             separator(Group::Reports),
             command(Group::Reports, u"库存报表", u"kcreports", F, Right::pkcbb),
+            // Our own: labels with barcodes for goods and storage locations, a right of whoever
+            // keeps the goods catalogue.
+            separator(Group::Reports),
+            command(Group::Reports, u"商品标签打印", u"labelprint", F, Right::pspinfo),
 
             // The company information has no flag of its own: it follows the goods catalogue.
             command(Group::Basic, u"设置本单位信息", u"设置本单位信息", F, Right::pspinfo),

@@ -19,6 +19,7 @@
 #include "form/kcreports.h"
 #include "form/importdata.h"
 #include "form/khmanage.h"
+#include "form/labelprint.h"
 #include "form/modifypassword.h"
 #include "form/rukudj.h"
 #include "form/rkthquery.h"
@@ -69,6 +70,7 @@ void registerScreens()
     addScreen(QString::fromLatin1(form::chukureports::kFormName), form::chukureports::create);
     addScreen(QString::fromLatin1(form::rukureports::kFormName), form::rukureports::create);
     addScreen(QString::fromLatin1(form::kcreports::kFormName), form::kcreports::create);
+    addScreen(form::LabelPrint::kFormName, [](db::Store& s, QWidget* w) { return new form::LabelPrint(s, w); });
     // The import offers the tables whose screens the operator may open.
     addScreen(form::ImportData::kFormName, [](db::Store& s, QWidget* w) {
         return new form::ImportData(s, w, importableTables(app::login()));

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPageSize>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <set>
@@ -173,13 +174,118 @@ QSizeF paperSize(const Reader& r, const QJsonObject& paper)
         r.onlyKeys(o, QStringLiteral("paper.size"), {"width", "height"});
         if (!o.contains(QLatin1String("width")) || !o.contains(QLatin1String("height")))
             r.fail(QStringLiteral("“paper.size”应写出 width 和 height（毫米）"));
-        return QSizeF(r.number(o, "width", QStringLiteral("paper.size"), 0, 50, 2000),
-                      r.number(o, "height", QStringLiteral("paper.size"), 0, 50, 2000));
+        return QSizeF(r.number(o, "width", QStringLiteral("paper.size"), 0, 15, 2000),
+                      r.number(o, "height", QStringLiteral("paper.size"), 0, 15, 2000));
     }
     r.fail(QStringLiteral("“paper.size”应是纸张名称（如 \"A4\"）或 {\"width\": 宽, \"height\": 高}"));
 }
 
+// Two numbers in a list: [x, y] or [width, height], in millimetres.
+QSizeF pair(const Reader& r, const QJsonObject& o, const char* key, const QString& where, std::optional<QSizeF> fallback,
+            double low, double high)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined()) {
+        if (!fallback)
+            r.fail(QStringLiteral("缺少“%1”").arg(Reader::name(where, key)));
+        return *fallback;
+    }
+    const QJsonArray a = v.toArray();
+    if (!v.isArray() || a.size() != 2 || !a.at(0).isDouble() || !a.at(1).isDouble() || a.at(0).toDouble() < low ||
+        a.at(0).toDouble() > high || a.at(1).toDouble() < low || a.at(1).toDouble() > high)
+        r.fail(QStringLiteral("“%1”应是两个 %2 到 %3 之间的数（毫米）").arg(Reader::name(where, key)).arg(low).arg(high));
+    return QSizeF(a.at(0).toDouble(), a.at(1).toDouble());
+}
+
+QString mm(double v)
+{
+    return QString::number(v, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+LabelSheet labelSheet(const Reader& r, const QJsonObject& o, const Layout& l)
+{
+    const QString where = QStringLiteral("labels");
+    r.onlyKeys(o, where, {"rows", "columns", "width", "height", "gap", "outline", "distinct", "items"});
+    LabelSheet s;
+    s.rows = int(r.number(o, "rows", where, 1, 1, 100));
+    s.columns = int(r.number(o, "columns", where, 1, 1, 100));
+    if (s.rows != r.number(o, "rows", where, 1, 1, 100) || s.columns != r.number(o, "columns", where, 1, 1, 100))
+        r.fail(QStringLiteral("“labels.rows”和“labels.columns”应是整数"));
+    if (!o.contains(QLatin1String("width")) || !o.contains(QLatin1String("height")))
+        r.fail(QStringLiteral("“labels”应写出标签的 width 和 height（毫米）"));
+    s.label = QSizeF(r.number(o, "width", where, 0, 5, 2000), r.number(o, "height", where, 0, 5, 2000));
+    s.gap = pair(r, o, "gap", where, QSizeF(0, 0), 0, 100);
+    s.outline = r.truth(o, "outline", where, false);
+    if (o.contains(QLatin1String("distinct")))
+        s.distinct = r.field(r.table(), r.text(o, "distinct", where), QStringLiteral("labels.distinct"));
+
+    // The labels must lie on the paper inside its margins.
+    const double wide = s.columns * s.label.width() + (s.columns - 1) * s.gap.width() + l.margins.left() + l.margins.right();
+    const double high = s.rows * s.label.height() + (s.rows - 1) * s.gap.height() + l.margins.top() + l.margins.bottom();
+    constexpr double slack = 0.005;
+    if (wide > l.paper.width() + slack)
+        r.fail(QStringLiteral("标签排不下：每行 %1 张 %2 毫米宽的标签、%3 个 %4 毫米的间距，加上左右边距 %5 和 %6 毫米，共 %7 毫米，"
+                              "比纸宽 %8 毫米还宽")
+                   .arg(s.columns).arg(mm(s.label.width())).arg(s.columns - 1).arg(mm(s.gap.width()))
+                   .arg(mm(l.margins.left()), mm(l.margins.right()), mm(wide), mm(l.paper.width())));
+    if (high > l.paper.height() + slack)
+        r.fail(QStringLiteral("标签排不下：每列 %1 张 %2 毫米高的标签、%3 个 %4 毫米的间距，加上上下边距 %5 和 %6 毫米，共 %7 毫米，"
+                              "比纸高 %8 毫米还高")
+                   .arg(s.rows).arg(mm(s.label.height())).arg(s.rows - 1).arg(mm(s.gap.height()))
+                   .arg(mm(l.margins.top()), mm(l.margins.bottom()), mm(high), mm(l.paper.height())));
+
+    const QJsonArray items = r.array(o, "items", where, true);
+    if (items.isEmpty())
+        r.fail(QStringLiteral("“labels.items”中没有要印的内容"));
+    for (int i = 0; i < items.size(); ++i) {
+        const QString at = QStringLiteral("labels.items 第 %1 项").arg(i + 1);
+        const QJsonObject e = r.element(items, i, QStringLiteral("labels.items"));
+        LabelItem item;
+        const bool barcode = e.contains(QLatin1String("barcode"));
+        if (barcode == e.contains(QLatin1String("field")))
+            r.fail(QStringLiteral("%1应写出“field”（印文字）或“barcode”（印条码），二者之一").arg(at));
+        if (barcode) {
+            r.onlyKeys(e, at, {"barcode", "at", "size", "symbology", "text", "font_size"});
+            item.kind = LabelItem::Kind::Barcode;
+            item.field = r.field(r.table(), r.text(e, "barcode", at), at);
+            item.symbology = r.text(e, "symbology", at, QStringLiteral("code128"));
+            if (item.symbology != u"code128" && item.symbology != u"ean13" && item.symbology != u"qr")
+                r.fail(QStringLiteral("%1：不认识的条码“%2”（可用 code128、ean13、qr）").arg(at, item.symbology));
+            item.humanText = r.truth(e, "text", at, true);
+        } else {
+            r.onlyKeys(e, at, {"field", "label", "at", "size", "font_size", "bold", "align"});
+            item.field = r.field(r.table(), r.text(e, "field", at), at);
+            item.prefix = r.text(e, "label", at, QString());
+            item.bold = r.truth(e, "bold", at, false);
+            const QString align = r.text(e, "align", at, QStringLiteral("left"));
+            if (align == u"left")
+                item.align = Qt::AlignLeft;
+            else if (align == u"center")
+                item.align = Qt::AlignHCenter;
+            else if (align == u"right")
+                item.align = Qt::AlignRight;
+            else
+                r.fail(QStringLiteral("%1：“align”应是 \"left\"、\"center\" 或 \"right\"").arg(at));
+        }
+        item.points = r.number(e, "font_size", at, l.fontPoints, 4, 72);
+        const QSizeF origin = pair(r, e, "at", at, std::nullopt, 0, 2000);
+        const QSizeF size = pair(r, e, "size", at, std::nullopt, 0.5, 2000);
+        item.box = QRectF(origin.width(), origin.height(), size.width(), size.height());
+        if (item.box.right() > s.label.width() + slack || item.box.bottom() > s.label.height() + slack)
+            r.fail(QStringLiteral("%1超出了标签：它到 %2 × %3 毫米，标签只有 %4 × %5 毫米")
+                       .arg(at, mm(item.box.right()), mm(item.box.bottom()), mm(s.label.width()), mm(s.label.height())));
+        s.items.push_back(item);
+    }
+    return s;
+}
+
 } // namespace
+
+QPointF LabelSheet::at(int cell, const QMarginsF& margins) const
+{
+    const int row = cell / columns, column = cell % columns;
+    return QPointF(margins.left() + column * (label.width() + gap.width()), margins.top() + row * (label.height() + gap.height()));
+}
 
 bool Layout::hasTotals() const
 {
@@ -202,6 +308,36 @@ QString layoutFile(const QString& name)
     const QString folder = layoutFolder().isEmpty() ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report"))
                                                     : layoutFolder();
     return QDir(folder).filePath(name + QStringLiteral(".json"));
+}
+
+std::vector<std::pair<QString, QString>> labelLayouts(const db::TableDef& table)
+{
+    std::vector<std::pair<QString, QString>> out;
+    const QDir folder = QFileInfo(layoutFile(QStringLiteral("x"))).dir();
+    for (const QFileInfo& f : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        try {
+            const Layout l = Layout::load(f.filePath(), table);
+            if (l.labels)
+                out.emplace_back(f.completeBaseName(), l.title);
+        } catch (const LayoutError&) {
+            // A label layout with a fault stays on the list, so that choosing it says what is
+            // wrong rather than the layout vanishing without a word; the report layouts of the
+            // other tables, and files that are not layouts at all, are left out.
+            QFile file(f.filePath());
+            if (f.size() > 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+            const bool labels = doc.isObject() ? doc.object().contains(QLatin1String("labels")) : bytes.contains("\"labels\"");
+            if (!labels)
+                continue;
+            QString title = doc.object().value(QLatin1String("title")).toString();
+            if (title.isEmpty())
+                title = f.fileName();
+            out.emplace_back(f.completeBaseName(), title + QStringLiteral("（格式文件有误）"));
+        }
+    }
+    return out;
 }
 
 void setLayoutFolder(const QString& folder)
@@ -241,8 +377,12 @@ Layout Layout::parse(const QByteArray& json, const QString& file, const db::Tabl
     if (!doc.isObject())
         r.fail(QStringLiteral("内容应是用 { } 括起来的一组项"));
     const QJsonObject top = doc.object();
-    r.onlyKeys(top, {}, {"title", "table", "paper", "font", "line_height", "page_head", "voucher", "columns", "page_total",
-                         "grand_total", "page_number", "print_date"});
+    const bool labels = top.contains(QLatin1String("labels"));
+    if (labels)
+        r.onlyKeys(top, {}, {"title", "table", "paper", "font", "labels"});
+    else
+        r.onlyKeys(top, {}, {"title", "table", "paper", "font", "line_height", "page_head", "voucher", "columns", "page_total",
+                             "grand_total", "page_number", "print_date"});
 
     Layout l;
     l.file = file;
@@ -284,6 +424,11 @@ Layout Layout::parse(const QByteArray& json, const QString& file, const db::Tabl
     l.fontFamily = r.text(font, "family", QStringLiteral("font"), QStringLiteral("WenQuanYi Micro Hei"));
     l.fontPoints = r.number(font, "size", QStringLiteral("font"), 9, 5, 24);
     l.lineHeight = r.number(top, "line_height", {}, 6, 3, 30);
+    if (labels) {
+        l.companyName = false;
+        l.labels = labelSheet(r, r.object(top, "labels", {}, true), l);
+        return l;
+    }
 
     const QJsonObject head = r.object(top, "page_head", {}, false);
     r.onlyKeys(head, QStringLiteral("page_head"), {"company_name", "company_details"});

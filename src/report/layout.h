@@ -10,10 +10,13 @@
 
 #include <QByteArray>
 #include <QMarginsF>
+#include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -53,6 +56,42 @@ struct Voucher {
     QString totalLabel;         // "本单合计"
 };
 
+// One thing printed on every label: a field's value as text, or a field's value as a barcode.
+// Places and sizes are millimetres from the label's top-left corner.
+struct LabelItem {
+    enum class Kind { Text, Barcode };
+    Kind kind = Kind::Text;
+    int field = 0;
+    QRectF box;
+    // Text: a label before the value ("零售价：￥"), the type and its alignment.
+    QString prefix;
+    double points = 8;
+    bool bold = false;
+    Qt::Alignment align = Qt::AlignLeft;
+    // Barcode: its kind ("code128", "ean13", "qr") and whether the code is printed beneath it.
+    QString symbology = QStringLiteral("code128");
+    bool humanText = true;
+};
+
+// A sheet of labels: rows × columns labels of one size, the gaps between them, from the paper's
+// margins on; a roll label printer's single label is a sheet of one. Each row of the selection
+// fills the next label, row by row across the sheet.
+struct LabelSheet {
+    int rows = 1;
+    int columns = 1;
+    QSizeF label;         // millimetres
+    QSizeF gap;           // between columns, between rows
+    bool outline = false; // a thin frame printed round each label, for plain paper to be cut
+    // One label for each value of this field (a storage location) instead of one for each row:
+    // the first row of each run of rows with the same value stands for it, rows with it blank none.
+    int distinct = -1;
+    std::vector<LabelItem> items;
+
+    int perPage() const { return rows * columns; }
+    // The top-left corner of the label at place `cell` (0-based) of a page, in millimetres.
+    QPointF at(int cell, const QMarginsF& margins) const;
+};
+
 struct Layout {
     QString name;               // "chuku"
     QString file;               // the file it was read from
@@ -77,6 +116,8 @@ struct Layout {
     QString grandTotalLabel;    // empty: no total at the end
     QString pageNumberText;     // "第 {page} 页"
     QString printDateText;      // "打印日期：{date}"
+    // A layout of labels rather than of a table: no page head, columns or totals.
+    std::optional<LabelSheet> labels;
 
     bool hasTotals() const;
 
@@ -86,6 +127,11 @@ struct Layout {
     // The same, over the file's contents.
     static Layout parse(const QByteArray& json, const QString& file, const db::TableDef& table);
 };
+
+// The label layouts of the report folder (those with "labels"), by file name: the name and the
+// title of each; one with a fault is listed with "（格式文件有误）" after its title, and refused
+// with the fault when it is used.
+std::vector<std::pair<QString, QString>> labelLayouts(const db::TableDef& table);
 
 // The file of a named layout: report/<name>.json beside the program.
 QString layoutFile(const QString& name);

@@ -70,6 +70,24 @@ Page Paginator::layOut(Start& s, bool keep)
             sums[i] = sums[i] + std::get<db::Fixed2>(r.at(totals_[i]));
     };
 
+    if (layout_.labels) {
+        // A sheet takes the next rows, one a label, across and then down; the last sheet may be
+        // partly filled.
+        const int per = layout_.labels->perPage();
+        for (int cell = 0; cell < per && has(s.row); ++cell) {
+            Band& b = put(Band::Kind::Label, 0);
+            b.cell = cell;
+            if (keep)
+                b.row = at(s.row);
+            ++s.lines;
+            ++s.row;
+        }
+        s.done = !has(s.row);
+        p.rowsEnd = s.row;
+        p.last = s.done;
+        ++s.page;
+        return p;
+    }
     if (!grouped)
         put(Band::Kind::ColumnHeads, g_.line());
     while (true) {

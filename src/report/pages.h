@@ -28,6 +28,7 @@ struct Band {
         Line,         // one line (`row`)
         VoucherTotal, // the voucher's total (`sums`)
         GrandTotal,   // the report's total (`sums`, `lines`, `vouchers`)
+        Label,        // one label (`row`) at place `cell` of a sheet
     };
     Kind kind;
     double top = 0;      // millimetres below the top of the page's body
@@ -36,6 +37,7 @@ struct Band {
     std::vector<db::Fixed2> sums; // one per total column, in column order
     qint64 lines = 0;
     qint64 vouchers = 0;
+    int cell = 0;
 };
 
 struct Page {

@@ -1,5 +1,6 @@
 #include "report/paint.h"
 
+#include "report/barcode.h"
 #include "report/document.h"
 #include "session/setting.h"
 
@@ -75,6 +76,14 @@ public:
 
     void paint(const Page& page)
     {
+        if (l_.labels) {
+            p_.save();
+            p_.setRenderHint(QPainter::Antialiasing, true);
+            p_.setRenderHint(QPainter::TextAntialiasing, true);
+            labels(page);
+            p_.restore();
+            return;
+        }
         p_.save();
         p_.setRenderHint(QPainter::Antialiasing, true);
         p_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -95,6 +104,7 @@ public:
             case Band::Kind::Line: line(y, b.row); break;
             case Band::Kind::VoucherTotal: total(y, l_.voucher->totalLabel, b.sums, false); break;
             case Band::Kind::GrandTotal: endRun(); grandTotal(y, b); break;
+            case Band::Kind::Label: break;
             }
         }
         endRun();
@@ -323,6 +333,82 @@ private:
             label += QStringLiteral("（%1 行）").arg(b.lines);
         total(y + 1, label, b.sums, true);
     }
+
+    // ---- labels ----
+
+    void labels(const Page& page)
+    {
+        const LabelSheet& sheet = *l_.labels;
+        if (itemFaces_.empty())
+            for (const LabelItem& item : sheet.items) {
+                QFont f = base_;
+                f.setPointSizeF(item.points);
+                f.setBold(item.bold);
+                itemFaces_.emplace_back(f, p_.device());
+            }
+        // The preview shows where each label's edge is; paper and PDF only where the layout asks.
+        const bool guides = p_.device()->devType() == QInternal::Image;
+        for (const Band& b : page.bands) {
+            if (b.kind != Band::Kind::Label)
+                continue;
+            const QPointF at = sheet.at(b.cell, l_.margins);
+            const QRectF edge = r(at.x(), at.y(), sheet.label.width(), sheet.label.height());
+            if (sheet.outline) {
+                p_.setPen(QPen(kRule, mm(0.15)));
+                p_.setBrush(Qt::NoBrush);
+                p_.drawRect(edge);
+            } else if (guides) {
+                p_.setPen(QPen(QColor(0xb8, 0xb8, 0xb8), 0, Qt::DashLine));
+                p_.setBrush(Qt::NoBrush);
+                p_.drawRoundedRect(edge, mm(1.5), mm(1.5));
+            }
+            font_ = nullptr;
+            for (size_t i = 0; i < sheet.items.size(); ++i)
+                labelItem(sheet.items[i], itemFaces_[i], at, b.row);
+        }
+    }
+
+    void labelItem(const LabelItem& item, const Face& face, const QPointF& at, const db::Row& row)
+    {
+        const QRectF box = r(at.x() + item.box.x(), at.y() + item.box.y(), item.box.width(), item.box.height());
+        if (item.kind == LabelItem::Kind::Text) {
+            // A blank value prints nothing, its label neither ("货位：" over no location).
+            const QString value = printedValue(row, item.field);
+            if (!value.trimmed().isEmpty())
+                text(box, item.prefix + value, item.align, face);
+            return;
+        }
+        const QString code = std::get<QString>(row.at(item.field)).trimmed();
+        if (code.isEmpty()) {
+            const QString field = row.table().fields[size_t(item.field)].qname();
+            text(box, QStringLiteral("（无%1）").arg(field), Qt::AlignHCenter, face, kSoftInk);
+            return;
+        }
+        const Barcode::Symbology kind = Barcode::named(item.symbology);
+        if (!barcode_ || barcodeText_ != code || barcodeKind_ != kind) {
+            barcode_ = Barcode::encode(kind, code);
+            barcodeText_ = code;
+            barcodeKind_ = kind;
+        }
+        if (!barcode_->ok()) {
+            text(box, QStringLiteral("（%1：%2）").arg(code, barcode_->error()), Qt::AlignHCenter, face, kSoftInk);
+            return;
+        }
+        // The code beneath a linear barcode, as every printed barcode has it.
+        const bool beneath = item.humanText && !barcode_->twoDimensional();
+        const double textHeight = beneath ? std::min(box.height() * 0.4, face.metrics.height() * 1.05) : 0;
+        const QRectF bars(box.left(), box.top(), box.width(), box.height() - textHeight);
+        const QRectF drawn = barcode_->paint(p_, bars, 1.0);
+        if (beneath)
+            text(QRectF(box.left(), bars.bottom(), box.width(), textHeight), code, Qt::AlignHCenter, face);
+        else if (item.humanText && barcode_->twoDimensional() && drawn.isValid())
+            text(QRectF(drawn.right() + mm(1), box.top(), box.right() - drawn.right() - mm(1), box.height()), code, Qt::AlignLeft, face);
+    }
+
+    std::vector<Face> itemFaces_;
+    std::optional<Barcode> barcode_; // the last one drawn: the copies of a label draw the same
+    QString barcodeText_;
+    Barcode::Symbology barcodeKind_ = Barcode::Symbology::Code128;
 
     double runTop_ = -1, runBottom_ = 0; // the run of table rows being drawn
     const QFont* font_ = nullptr; // the font last set, when it was one of the faces

@@ -125,6 +125,11 @@ void PreviewWindow::build()
     auto* xlsx = button("xlsxButton", QStringLiteral("导出Excel"));
     auto* csv = button("csvButton", QStringLiteral("导出CSV"));
     auto* close = button("closeButton", QStringLiteral("关闭"));
+    // Labels are pages, not a list: there are no rows to export.
+    if (doc_->layout().labels) {
+        xlsx->hide();
+        csv->hide();
+    }
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);

@@ -62,7 +62,7 @@ TEST_F(MainMenu, HoldsSevenGroupsAndEveryCommandInOrder)
     EXPECT_EQ(listed(group("stock")), (QStringList{"库存查询", "-", "库存盘点"}));
     EXPECT_EQ(listed(group("query")),
               (QStringList{"销售（出库）查询", "进货（入库）查询", "-", "销售（出库）退货查询", "进货（入库）退货查询"}));
-    EXPECT_EQ(listed(group("reports")), (QStringList{"销售（出库）报表", "进货（入库）报表", "-", "库存报表"}));
+    EXPECT_EQ(listed(group("reports")), (QStringList{"销售（出库）报表", "进货（入库）报表", "-", "库存报表", "-", "商品标签打印"}));
     EXPECT_EQ(listed(group("basic")),
               (QStringList{"设置本单位信息", "-", "商品信息", "-", "员工信息", "-", "客户信息", "-", "供应商信息", "-",
                            "导入数据..."}));
@@ -78,7 +78,7 @@ TEST_F(MainMenu, EachCommandOpensItsOwnFormAndExitEnds)
     app::announceLogin();
     const std::vector<QString> forms = {"chukudj", "rukudj", "chukuth", "rukuth", "kcquery", "kcpandian",
                                         "chukuquery", "rukuquery", "ckthquery", "rkthquery", "chukureports",
-                                        "rukureports", "kcreports", "设置本单位信息", "spmanage", "ygmanage",
+                                        "rukureports", "kcreports", "labelprint", "设置本单位信息", "spmanage", "ygmanage",
                                         "khmanage", "gysmanage", "importdata", "modifypassword", "fpurview", "databasebak",
                                         "databasebackup", "bookscheck", "help", "about"};
     for (const QString& f : forms) {
@@ -152,15 +152,15 @@ const std::vector<Case> kCases = {
     {"level 1 without flags", 1, {}, kEveryGroup, kAlways},
     {"level 2 even with the administration flags", 2, all(), {1, 2, 3, 4, 5, 7},
      plus(kAlways, {"chukudj", "rukudj", "chukuth", "rukuth", "kcquery", "kcpandian", "chukuquery", "rukuquery",
-                    "ckthquery", "rkthquery", "chukureports", "rukureports", "kcreports", "设置本单位信息", "spmanage",
-                    "ygmanage", "khmanage", "gysmanage", "importdata"})},
+                    "ckthquery", "rkthquery", "chukureports", "rukureports", "kcreports", "labelprint", "设置本单位信息",
+                    "spmanage", "ygmanage", "khmanage", "gysmanage", "importdata"})},
     {"level 3 with the daily flags", 3, kDaily, {1, 7}, plus(kAlways, {"chukudj", "rukudj", "chukuth", "rukuth"})},
     {"level 3 with every flag", 3, all(), {1, 7}, plus(kAlways, {"chukudj", "rukudj", "chukuth", "rukuth"})},
     {"level 4 without flags", 4, {}, kEveryGroup, kAlways},
     {"level 4 by its own flags", 4, {Right::prkdj, Right::pkcpd, Right::prkthcx, Right::pkcbb, Right::pgysinfo, Right::pqxgl, Right::psjhf},
      kEveryGroup, plus(kAlways, {"rukudj", "kcpandian", "rkthquery", "kcreports", "gysmanage", "importdata", "fpurview", "databasebackup"})},
     {"goods flag without employees flag", 4, {Right::pspinfo, Right::pkhinfo}, kEveryGroup,
-     plus(kAlways, {"设置本单位信息", "spmanage", "khmanage", "importdata"})},
+     plus(kAlways, {"设置本单位信息", "spmanage", "labelprint", "khmanage", "importdata"})},
     {"level 0 (blank level) with every flag", 0, all(), kEveryGroup, {"*"}},
     {"level 0 by its flags", 0, {Right::pkccx, Right::psjbf}, kEveryGroup, plus(kAlways, {"kcquery", "databasebak", "bookscheck"})},
     {"negative level", -3, all(), kEveryGroup, {"*"}},

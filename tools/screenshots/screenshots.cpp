@@ -14,6 +14,7 @@
 #include "form/admin.h"
 #include "form/bookscheck.h"
 #include "form/importdata.h"
+#include "form/labelprint.h"
 #include "database/ticket.h"
 #include "form/copyscreen.h"
 #include "form/fpurview.h"
@@ -48,6 +49,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -55,6 +58,7 @@
 #include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -425,6 +429,60 @@ void listExportMenu(db::Store& store, app::MainWindow& mw)
     }
     m.close();
     save(img, "90-list-export-menu.png");
+    w->close();
+}
+
+// ---- labels ----
+
+// 商品标签打印 over the sample goods: the screen with its selection (the goods of shelves A to F,
+// two labels each), the preview of the first A4 sheet, the preview of a roll printer's single
+// label, and a sheet of location labels.
+void labelScreens(db::Store& store, app::MainWindow& mw)
+{
+    auto* w = qobject_cast<form::LabelPrint*>(menu::openScreen(QStringLiteral("labelprint"), store, &mw));
+    auto choose = [w](const char* layout) {
+        const auto& names = w->layouts();
+        const auto it = std::find(names.begin(), names.end(), QString::fromLatin1(layout));
+        if (it == names.end()) {
+            std::fprintf(stderr, "no label layout %s\n", layout);
+            return;
+        }
+        w->findChild<QComboBox*>(QStringLiteral("labelLayout"))->setCurrentIndex(int(it - names.begin()));
+    };
+    choose("label-a4");
+    // The goods on the shelves A to F, in the order of their locations.
+    QTest::mouseClick(child<QRadioButton>(w, "byLocations"), Qt::LeftButton, {}, QPoint(4, 4));
+    typeInto(child<QLineEdit>(w, "locationFrom"), QStringLiteral("A"));
+    typeInto(child<QLineEdit>(w, "locationTo"), QStringLiteral("F-99"));
+    child<QSpinBox>(w, "copies")->setValue(2);
+    click(w, "cquery");
+    save(shot(w), "74-labelprint.png");
+
+    auto previewOf = [w](const QSize& size) {
+        click(w, "cpreview");
+        const auto all = w->findChildren<report::PreviewWindow*>();
+        report::PreviewWindow* p = all.isEmpty() ? nullptr : all.back();
+        if (p) {
+            p->resize(size);
+            settle();
+        }
+        return p;
+    };
+    if (report::PreviewWindow* p = previewOf(QSize(1180, 860))) {
+        save(shot(p), "75-label-sheet.png");
+        p->close();
+    }
+    choose("label-roll");
+    child<QSpinBox>(w, "copies")->setValue(1);
+    if (report::PreviewWindow* p = previewOf(QSize(900, 640))) {
+        save(shot(p), "76-label-roll.png");
+        p->close();
+    }
+    choose("location-a4");
+    if (report::PreviewWindow* p = previewOf(QSize(1180, 860))) {
+        save(shot(p), "77-location-sheet.png");
+        p->close();
+    }
     w->close();
 }
 
@@ -858,6 +916,7 @@ int main(int argc, char** argv)
     emptyMovementScreens(*store, mw);
     samples::saveTickets(*store, today);
     movementScreens(*store, mw);
+    labelScreens(*store, mw);
     msgbox::clearHook();
 
 

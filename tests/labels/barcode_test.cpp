@@ -33,8 +33,9 @@ TEST(Barcodes, WhatEachKindTakesAndRefuses)
         const Barcode b = Barcode::encode(c.kind, c.text);
         EXPECT_EQ(b.error(), c.error) << c.text.toStdString();
         EXPECT_EQ(b.ok(), c.error.isEmpty());
-        if (b.ok())
+        if (b.ok()) {
             EXPECT_FALSE(b.bars().empty());
+        }
     }
 }
 

@@ -330,6 +330,32 @@ void BackupJob::run()
 namespace {
 
 const char* const kStaging = ".restoring";
+// In the staging folder while its copies replace the files: which way the replacement is going
+// ("forward": the copies over the files; "back": the files kept aside over the copies), so that
+// one stopped between two files is finished the same way at the next open.
+const char* const kDirection = "direction";
+
+// Writes the direction whole or not at all: a new file synced, then renamed over the old.
+void writeDirection(const QString& stage, const char* way)
+{
+    const QString marker = QDir(stage).filePath(QLatin1String(kDirection));
+    const QString fresh = marker + QStringLiteral(".new");
+    {
+        Descriptor d{::open(encoded(fresh).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+        const size_t n = std::strlen(way);
+        if (d.fd < 0 || ::write(d.fd, way, n) != ssize_t(n) || ::fsync(d.fd) != 0)
+            failedErrno(errno, fresh);
+    }
+    if (::rename(encoded(fresh).constData(), encoded(marker).constData()) != 0)
+        failedErrno(errno, marker);
+    syncPath(stage);
+}
+
+void step(int n)
+{
+    if (restore_steps::after)
+        restore_steps::after(n);
+}
 
 QString notRestored()
 {
@@ -540,6 +566,10 @@ void RestoreJob::replace()
         // ones have passed the start-up check where they stand.
         std::vector<Container> done;
         auto undo = [&] {
+            try {
+                writeDirection(stage, "back");
+            } catch (const Failed&) {
+            }
             for (auto it = done.rbegin(); it != done.rend(); ++it)
                 ::rename(encoded(fileOf(stage, *it) + QStringLiteral(".old")).constData(), encoded(fileOf(dir_, *it)).constData());
             try {
@@ -548,21 +578,27 @@ void RestoreJob::replace()
             }
         };
         try {
+            // From here on a stopped replacement is finished at the next open.
+            writeDirection(stage, "forward");
+            step(0);
             for (Container c : containers_) {
                 const QString live = fileOf(dir_, c);
                 const QString old = fileOf(stage, c) + QStringLiteral(".old");
                 QFile::remove(old);
                 if (::link(encoded(live).constData(), encoded(old).constData()) != 0)
                     failedErrno(errno, old);
+                step(int(2 * done.size() + 1));
                 if (::rename(encoded(fileOf(stage, c)).constData(), encoded(live).constData()) != 0) {
                     const int err = errno;
                     QFile::remove(old);
                     failedErrno(err, live);
                 }
                 done.push_back(c);
+                step(int(2 * done.size()));
             }
             syncPath(dir_);
             datadir::check(dir_);
+            step(int(2 * done.size() + 1));
         } catch (const Failed& f) {
             undo();
             throw Error(Error::Kind::Io, QStringLiteral("数据文件未能替换。") + notRestored(), f.detail);
@@ -572,6 +608,35 @@ void RestoreJob::replace()
         }
     });
     replaced_ = true;
+}
+
+void finishInterruptedRestore(const QString& dir)
+{
+    const QString stage = QDir(dir).filePath(QLatin1String(kStaging));
+    QFile marker(QDir(stage).filePath(QLatin1String(kDirection)));
+    if (!marker.open(QIODevice::ReadOnly))
+        return; // no restore, or one stopped before it replaced anything: the files are the directory's own
+    const QByteArray way = marker.readAll().trimmed();
+    marker.close();
+    try {
+        for (Container c : {Container::Parts, Container::Info}) {
+            // Forward: a copy still in the staging folder has yet to replace its file. Back: a
+            // file kept aside has yet to be put back.
+            const QString from = way == "back" ? fileOf(stage, c) + QStringLiteral(".old") : fileOf(stage, c);
+            if (QFileInfo::exists(from) && ::rename(encoded(from).constData(), encoded(fileOf(dir, c)).constData()) != 0)
+                failedErrno(errno, fileOf(dir, c));
+        }
+        syncPath(dir);
+    } catch (const Failed& f) {
+        throw Error(Error::Kind::Io,
+                    QStringLiteral("上次恢复数据时程序被中断，数据目录 %1 中的数据文件未能完成恢复。").arg(native(dir)), f.detail);
+    }
+    // Only now, with both files in place: the direction goes with the rest of the folder.
+    QDir(stage).removeRecursively();
+}
+
+namespace restore_steps {
+std::function<void(int)> after;
 }
 
 } // namespace db

@@ -118,4 +118,16 @@ private:
     bool replaced_ = false;
 };
 
+// A restore stopped (the program killed, the power cut) while its copies replaced the data
+// directory's files is finished the way it was going, so that both files are the backup's or
+// both the directory's own, never one of each. Called before the directory is opened; throws
+// Error (Io) when a file cannot be put in place.
+void finishInterruptedRestore(const QString& dir);
+
+namespace restore_steps {
+// For the tests that stop a replacement between its steps: called after each (0: the direction
+// written; then after keeping a file aside and after replacing it, for each file; last: checked).
+extern std::function<void(int)> after;
+} // namespace restore_steps
+
 } // namespace db

@@ -1,5 +1,6 @@
 #include "database/store.h"
 
+#include "database/backup.h"
 #include "database/cursor.h"
 #include "database/datadir.h"
 #include "database/presence.h"
@@ -122,6 +123,7 @@ void Store::create(const QString& dir, const FirstOperator& admin)
 std::unique_ptr<Store> Store::open(const QString& dir)
 {
     return guarded([&] {
+        finishInterruptedRestore(dir);
         datadir::check(dir);
         std::unique_ptr<Store> s(new Store(dir));
         s->conn_ = sql::open(dir, false, s->collator_.get());

@@ -155,6 +155,66 @@ TEST_F(Copies, ARestoreFromAFolderWithOnlyOneFileReplacesThatOneAndLeavesTheOthe
     EXPECT_TRUE(QFile::exists(QDir(data.dir()).filePath("notes.txt")));
 }
 
+// A restore stopped at any step of replacing the two files (the program killed, the power cut)
+// is finished the way it was going when the directory is next opened: both files the backup's,
+// or both the directory's own, never one of each.
+TEST_F(Copies, ARestoreStoppedBetweenItsFilesIsFinishedOneWayAtTheNextOpen)
+{
+    ASSERT_FALSE(backUp(data.store(), folder)); // the backup: one customer, "旧名"
+    addCustomer(data.store(), "KH00002", "一汽配件");
+    setCompany(data.store(), "新名"); // the directory's own: two customers, "新名"
+    data.close();
+    const QString replacer = QCoreApplication::applicationDirPath() + QStringLiteral("/restore_replacer");
+    struct Round {
+        int step;
+        const char* what;
+        bool flipBack; // the direction turned back, as a replacement undoing itself writes it
+        int customers;
+        const char* company;
+    } rounds[] = {
+        {0, "direction written, nothing replaced", false, 1, "旧名"},
+        {1, "the first file kept aside", false, 1, "旧名"},
+        {2, "the first file replaced", false, 1, "旧名"},
+        {3, "the second file kept aside", false, 1, "旧名"},
+        {4, "both files replaced", false, 1, "旧名"},
+        {5, "both files checked", false, 1, "旧名"},
+        {2, "the first file replaced, then undoing", true, 2, "新名"},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir round;
+        for (const char* f : {"partsdb.db", "infodb.db"})
+            ASSERT_TRUE(QFile::copy(QDir(data.dir()).filePath(f), QDir(round.path()).filePath(f)));
+        QProcess child;
+        child.start(replacer, {round.path(), folder, QString::number(r.step)});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        if (r.flipBack) {
+            QFile direction(QDir(round.path()).filePath(".restoring/direction"));
+            ASSERT_TRUE(direction.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            direction.write("back");
+        }
+        auto s = db::Store::open(round.path());
+        EXPECT_EQ(s->count(db::tables::kh), r.customers);
+        EXPECT_EQ(company(*s), QString::fromUtf8(r.company));
+        EXPECT_FALSE(QFileInfo::exists(QDir(round.path()).filePath(".restoring")));
+    }
+}
+
+// A restore stopped while it was still copying (no file replaced yet) leaves the directory as it
+// was; its copies are no restore of their own.
+TEST_F(Copies, CopiesOfARestoreStoppedBeforeReplacingAreNotBroughtIn)
+{
+    ASSERT_FALSE(backUp(data.store(), folder));
+    addCustomer(data.store(), "KH00002", "一汽配件");
+    data.close();
+    const QString stage = QDir(data.dir()).filePath(".restoring");
+    ASSERT_TRUE(QDir().mkpath(stage));
+    ASSERT_TRUE(QFile::copy(partsIn(folder), QDir(stage).filePath("partsdb.db")));
+    data.reopen();
+    EXPECT_EQ(data.store().count(db::tables::kh), 2);
+}
+
 // The last commits of the files a restore replaces stand in their log; that log must neither
 // survive beside the new files (it would be played into them) nor be lost before.
 TEST_F(Copies, TheLogOfTheReplacedFilesNeverSurvivesARestore)

@@ -747,7 +747,11 @@ void registerAll(bench::RatioReport& report)
                                           {QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE \"_id_产品名称\" IN (%1) "
                                                           "ORDER BY \"_key_入库票号\", rowid").arg(names),
                                            QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by value of 产品名称\" WHERE \"_id_产品名称\" IN (%1) "
-                                                          "ORDER BY \"_key_入库票号\", rowid").arg(names)},
+                                                          "ORDER BY \"_key_入库票号\", rowid").arg(names),
+                                           // … sorting only the index's entries, then reading the page's rows
+                                           QStringLiteral("FROM tabrkdj WHERE rowid IN (SELECT rowid FROM tabrkdj INDEXED BY \"tabrkdj by value of 产品名称\" "
+                                                          "WHERE \"_id_产品名称\" IN (%1) ORDER BY \"_key_入库票号\", rowid LIMIT %2) "
+                                                          "ORDER BY \"_key_入库票号\", rowid").arg(names).arg(kPageRows)},
                                           [text](Statement& st) { st.bind(1, std::string_view(text)); });
                      });
         registerPair(report, "Exact/tabrkdj", "\"=\" a whole ticket number: all its lines", d,
@@ -777,7 +781,17 @@ void registerAll(bench::RatioReport& report)
                                           {QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj on 入库日期\" WHERE 入库日期 BETWEEN ?1 AND ?2 "
                                                           "ORDER BY \"_key_入库票号\", rowid"),
                                            QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE 入库日期 BETWEEN ?1 AND ?2 "
-                                                          "ORDER BY \"_key_入库票号\", rowid")},
+                                                          "ORDER BY \"_key_入库票号\", rowid"),
+                                           // … or walking the ticket order over the stretch of sort keys
+                                           // the month's lines lie in (from the value dictionary)
+                                           QStringLiteral("FROM tabrkdj INDEXED BY \"tabrkdj by 入库票号\" WHERE \"_key_入库票号\" BETWEEN "
+                                                          "(SELECT min(lo) FROM \"_values_tabrkdj\" WHERE field = %1 AND value BETWEEN ?1 AND ?2) AND "
+                                                          "(SELECT max(hi) FROM \"_values_tabrkdj\" WHERE field = %1 AND value BETWEEN ?1 AND ?2) "
+                                                          "AND 入库日期 BETWEEN ?1 AND ?2 ORDER BY \"_key_入库票号\", rowid")
+                                               .arg(db::schema::table(rkdj).indexOf("入库日期")),
+                                           QStringLiteral("FROM tabrkdj WHERE rowid IN (SELECT rowid FROM tabrkdj INDEXED BY \"tabrkdj on 入库日期\" "
+                                                          "WHERE 入库日期 BETWEEN ?1 AND ?2 ORDER BY \"_key_入库票号\", rowid LIMIT %1) "
+                                                          "ORDER BY \"_key_入库票号\", rowid").arg(kPageRows)},
                                           [from, to](Statement& st) {
                                               st.bind(1, std::string_view(from));
                                               st.bind(2, std::string_view(to));

@@ -28,19 +28,16 @@ void narrow(std::optional<std::pair<T, T>>& range, T lo, T hi)
 
 } // namespace
 
-qint64 RegisterPlan::fewLines(qint64 registerLines)
-{
-    return std::clamp<qint64>(qint64(std::sqrt(128.0 * double(std::max<qint64>(registerLines, 1)))), 1000, 20000);
-}
-
 bool RegisterPlan::findsThroughIndex(qint64 lines, qint64 registerLines, qint64 stretchLines, bool sortsIndexOnly)
 {
-    if (lines <= fewLines(registerLines))
+    if (lines <= kFewAlways)
         return true;
-    if (!sortsIndexOnly || lines <= 0)
-        return false;
-    const double passed = std::min(double(stretchLines), 128.0 * double(stretchLines) / double(lines));
-    return double(lines) <= double(kCoveredSortAdvantage) * passed;
+    // The lines the walk passes for a screenful: the stretch they lie in, at their density there.
+    const double stretch = double(stretchLines > 0 ? stretchLines : std::max<qint64>(registerLines, 1));
+    const double passed = std::min(stretch, 128.0 * stretch / double(lines));
+    if (sortsIndexOnly)
+        return double(lines) <= double(kCoveredSortAdvantage) * passed;
+    return double(lines) <= std::min(passed, double(kFewAtMost));
 }
 
 RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,

@@ -28,14 +28,16 @@ struct TableDef;
 struct RegisterPlan {
     // A search that finds few lines finds them through an index and sorts them all; one that finds
     // many walks the register in order and stops at a screenful. The two cost the same where
-    // sorting the lines found costs as much as the walk to a screenful of them: at about the
-    // square root of a screenful (128) times the register's lines.
-    static qint64 fewLines(qint64 registerLines);
+    // sorting the lines found costs as much as the walk to a screenful of them: the walk passes
+    // the stretch of rowids the lines lie in at their density there (a screenful's worth of it),
+    // so lines spread over the whole register are found through the index up to about the square
+    // root of a screenful times the register's lines, and lines that lie together (a month of
+    // tickets) are walked.
     // Where the search is one field's alone, the index that finds its lines also holds their order
     // (the order's key, then the rowid): sorting them reads the index only, a few times cheaper a
-    // line than the walk, which reads each line it passes. Found so while the lines are at most
-    // this many times those the walk would pass: a screenful at the lines' density over the
-    // stretch of rowids they lie in.
+    // line than the walk, which reads each line it passes.
+    static constexpr qint64 kFewAlways = 1000;
+    static constexpr qint64 kFewAtMost = 20000;
     static constexpr qint64 kCoveredSortAdvantage = 4;
     static bool findsThroughIndex(qint64 lines, qint64 registerLines, qint64 stretchLines, bool sortsIndexOnly);
     // A walk over many lines tests a field by membership where at most this many values pass.

@@ -134,6 +134,9 @@ TEST_F(SearchPlan, EveryPathFindsExactlyTheLinesInTheSetsOrder)
         {"a common name on most days", db::tables::rkdj,
          Condition::like("产品名称", QStringLiteral("%")) && Condition::dateBetween("入库日期", d0.addDays(20), d0.addDays(2000))},
         {"a day", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(300), d0.addDays(300))},
+        // Lines that lie together: walked over their stretch, however few.
+        {"two months", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(100), d0.addDays(159))},
+        {"two months, stored order", db::tables::ckdj, Condition::dateBetween("出库日期", d0.addDays(100), d0.addDays(159))},
         {"the last two years", db::tables::rkdj, Condition::dateBetween("入库日期", d0.addDays(270), d0.addDays(2000))},
         {"every day", db::tables::ckdj, Condition::dateBetween("出库日期", d0.addDays(-10), d0.addDays(2000))},
         {"the last half of the days", db::tables::ckdj, Condition::dateBetween("出库日期", d0.addDays(500), d0.addDays(2000))},

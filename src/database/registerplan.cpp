@@ -28,16 +28,16 @@ void narrow(std::optional<std::pair<T, T>>& range, T lo, T hi)
 
 } // namespace
 
-bool RegisterPlan::findsThroughIndex(qint64 lines, qint64 registerLines, qint64 stretchLines, bool sortsIndexOnly)
+bool RegisterPlan::findsThroughIndex(qint64 lines, qint64 stretchLines, bool sortsIndexOnly)
 {
-    if (lines <= kFewAlways)
-        return true;
-    // The lines the walk passes for a screenful: the stretch they lie in, at their density there.
-    const double stretch = double(stretchLines > 0 ? stretchLines : std::max<qint64>(registerLines, 1));
-    const double passed = std::min(stretch, 128.0 * stretch / double(lines));
-    if (sortsIndexOnly)
-        return double(lines) <= double(kCoveredSortAdvantage) * passed;
-    return double(lines) <= std::min(passed, double(kFewAtMost));
+    // In lines read from the table: the walk reads each line it passes for a screenful, the
+    // stretch they lie in at their density there; the index finds every line (a few times cheaper
+    // a line where it alone holds the order) and then reads the screenful.
+    const double n = double(std::max<qint64>(lines, 1));
+    const double stretch = double(std::max(stretchLines, lines));
+    const double walk = std::min(stretch, 128.0 * stretch / n);
+    const double found = (sortsIndexOnly ? n / double(kCoveredSortAdvantage) : n) + std::min(n, 128.0);
+    return found <= walk && (sortsIndexOnly || lines <= kFewAtMost);
 }
 
 RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
@@ -135,13 +135,8 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     QString stretch;
     bool throughIndex = false;
     if (best) {
-        // A register's rowids run from 1 without gaps: its last is its number of lines.
-        SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
-        last.executeStep();
-        const qint64 registerLines = last.getColumn(0).getInt64();
-        last.reset();
         const bool sortsIndexOnly = fields.size() == 1 && told.size() == 1 && (keyOrder || order.field.empty());
-        throughIndex = findsThroughIndex(best->lines, registerLines, best->stretch, sortsIndexOnly);
+        throughIndex = findsThroughIndex(best->lines, best->stretch, sortsIndexOnly);
     }
     if (best && throughIndex) {
         // Few lines: found through the index of the most telling field and sorted. A range of

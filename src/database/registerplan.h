@@ -27,19 +27,17 @@ struct TableDef;
 
 struct RegisterPlan {
     // A search that finds few lines finds them through an index and sorts them all; one that finds
-    // many walks the register in order and stops at a screenful. The two cost the same where
-    // sorting the lines found costs as much as the walk to a screenful of them: the walk passes
-    // the stretch of rowids the lines lie in at their density there (a screenful's worth of it),
-    // so lines spread over the whole register are found through the index up to about the square
-    // root of a screenful times the register's lines, and lines that lie together (a month of
-    // tickets) are walked.
+    // many walks the register in order and stops at a screenful. Each is costed in the lines it
+    // reads: the walk passes, for a screenful, the stretch of rowids the lines lie in at their
+    // density there; the index reads every line it finds, then the screenful. Lines spread over the
+    // whole register are so found through the index up to about the square root of a screenful
+    // times the register's lines, and lines that lie together (a month of tickets) are walked.
     // Where the search is one field's alone, the index that finds its lines also holds their order
     // (the order's key, then the rowid): sorting them reads the index only, a few times cheaper a
-    // line than the walk, which reads each line it passes.
-    static constexpr qint64 kFewAlways = 1000;
+    // line than reading the table.
     static constexpr qint64 kFewAtMost = 20000;
     static constexpr qint64 kCoveredSortAdvantage = 4;
-    static bool findsThroughIndex(qint64 lines, qint64 registerLines, qint64 stretchLines, bool sortsIndexOnly);
+    static bool findsThroughIndex(qint64 lines, qint64 stretchLines, bool sortsIndexOnly);
     // A walk over many lines tests a field by membership where at most this many values pass.
     static constexpr qint64 kFewValues = 4096;
 

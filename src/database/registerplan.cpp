@@ -62,7 +62,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         Condition::Sql test; // on the dictionary's values
         qint64 lines = 0;
         qint64 values = 0;
-        qint64 stretch = 0; // rowids from the first line to the last
+        qint64 stretch = 0; // rowids from the first line to the last (0: not asked)
     };
     std::vector<Told> told;
     const std::vector<std::string_view> fields = where.fields();
@@ -76,7 +76,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (told.empty() && readTogether)
             readTogether();
         // Where the lines lie: by sort key in the order's key, by rowid in stored order.
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1, min(first), max(last) FROM main.%2 WHERE field = %3 AND %4")
+        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
                                               .arg(keyOrder ? QStringLiteral("min(lo), max(hi)") : QStringLiteral("min(first), max(last)"),
                                                    dictionary)
                                               .arg(t.indexOf(f))
@@ -86,7 +86,8 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         one.lines = sum.getColumn(0).getInt64();
         one.values = sum.getColumn(1).getInt64();
         if (one.lines > 0) {
-            one.stretch = sum.getColumn(5).getInt64() - sum.getColumn(4).getInt64() + 1;
+            if (!keyOrder)
+                one.stretch = sum.getColumn(3).getInt64() - sum.getColumn(2).getInt64() + 1;
             if (keyOrder)
                 narrow(p.keys, blob(sum.getColumn(2)), blob(sum.getColumn(3)));
             else
@@ -136,7 +137,30 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     bool throughIndex = false;
     if (best) {
         const bool sortsIndexOnly = fields.size() == 1 && told.size() == 1 && (keyOrder || order.field.empty());
-        throughIndex = findsThroughIndex(best->lines, best->stretch, sortsIndexOnly);
+        qint64 stretch = best->stretch;
+        if (stretch == 0) {
+            // Spread over the whole register unless asked: a register's rowids run from 1 without
+            // gaps, so its last is its number of lines.
+            SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+            last.executeStep();
+            stretch = last.getColumn(0).getInt64();
+            last.reset();
+        }
+        throughIndex = findsThroughIndex(best->lines, stretch, sortsIndexOnly);
+        if (throughIndex && best->stretch == 0) {
+            // Found through the index if spread: where they lie may make the walk the quicker
+            // (a month's tickets). Asked only now: the lines are few, and so are their values.
+            SQLite::Statement& where = c.cached(QStringLiteral("SELECT min(first), max(last) FROM main.%1 WHERE field = %2 AND %3")
+                                                    .arg(dictionary)
+                                                    .arg(t.indexOf(best->field))
+                                                    .arg(best->test.where));
+            sql::bindAll(where, 1, best->test.binds);
+            where.executeStep();
+            stretch = where.getColumn(1).getInt64() - where.getColumn(0).getInt64() + 1;
+            where.reset();
+            where.clearBindings();
+            throughIndex = findsThroughIndex(best->lines, stretch, sortsIndexOnly);
+        }
     }
     if (best && throughIndex) {
         // Few lines: found through the index of the most telling field and sorted. A range of

@@ -76,8 +76,13 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (told.empty() && readTogether)
             readTogether();
         // Where the lines lie: by sort key in the order's key, by rowid in stored order.
+        // The order's own field (a ticket number) has about a value a ticket: where its lines lie
+        // in rowids is asked of it only if needed, below; of any other field in the same pass.
+        const bool stretchToo = keyOrder && f != t.orderedBy;
         SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
-                                              .arg(keyOrder ? QStringLiteral("min(lo), max(hi)") : QStringLiteral("min(first), max(last)"),
+                                              .arg(keyOrder ? (stretchToo ? QStringLiteral("min(lo), max(hi), min(first), max(last)")
+                                                                          : QStringLiteral("min(lo), max(hi)"))
+                                                            : QStringLiteral("min(first), max(last)"),
                                                    dictionary)
                                               .arg(t.indexOf(f))
                                               .arg(one.test.where));
@@ -88,6 +93,8 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (one.lines > 0) {
             if (!keyOrder)
                 one.stretch = sum.getColumn(3).getInt64() - sum.getColumn(2).getInt64() + 1;
+            else if (stretchToo)
+                one.stretch = sum.getColumn(5).getInt64() - sum.getColumn(4).getInt64() + 1;
             if (keyOrder)
                 narrow(p.keys, blob(sum.getColumn(2)), blob(sum.getColumn(3)));
             else

@@ -810,9 +810,10 @@ void registerAll(bench::RatioReport& report)
                      [=, &d](auto& s) { streamBare(s, d, rkdj, "入库票号"); },
                      // A whole read of the small register takes milliseconds: timed over many, as the
                      // other operations are, not by its first (whose pages the connection has yet to
-                     // read); the large one's two seconds, as the median of three.
+                     // read), the median of five such as every other operation; the large one's two
+                     // seconds, as the median of three.
                      [&d](benchmark::internal::Benchmark* b) {
-                         b->Iterations(d.name == "10k" ? 50 : 1)->Repetitions(d.name == "10k" ? 1 : 3)->Unit(benchmark::kMillisecond);
+                         b->Iterations(d.name == "10k" ? 50 : 1)->Repetitions(d.name == "10k" ? 5 : 3)->Unit(benchmark::kMillisecond);
                      });
         registerPair(report, "Walk/tabrkdj", "every row by cursor, order 入库票号 (whole walk)", d,
                      [=, &d](auto& s) { walkStore(s, d, rkdj, "入库票号"); },

@@ -11,6 +11,7 @@
 // --dir: an existing data directory instead of the generated one. It is copied first, so that
 // the restores replace files of a copy that is removed afterwards.
 
+#include "bench/benchmain.h"
 #include "bench/datagen.h"
 #include "database/backup.h"
 #include "database/store.h"
@@ -204,36 +205,11 @@ BENCHMARK(BM_IntegrityCheckAlone)->UseManualTime()->Iterations(1)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--data=", 0) == 0)
-            g_data = a.substr(7);
-        else if (a.rfind("--cache=", 0) == 0)
-            g_cache = QString::fromStdString(a.substr(8));
-        else if (a.rfind("--dir=", 0) == 0)
-            g_dir = QString::fromStdString(a.substr(6));
-        else
-            rest.push_back(argv[i]);
-    }
-    if (g_data != "full" && g_data != "smoke") {
-        std::fprintf(stderr, "--data must be full or smoke\n");
-        return 2;
-    }
-    int n = int(rest.size());
-    QCoreApplication app(n, rest.data());
-    benchmark::Initialize(&n, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(n, rest.data()))
-        return 2;
-    try {
-        prepare();
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "the benchmark failed: %s\n", e.what());
-        delete g;
-        return 1;
-    }
-    benchmark::Shutdown();
-    delete g;
-    return 0;
+    const auto own = [](const std::string& a) {
+        if (a.rfind("--dir=", 0) != 0)
+            return false;
+        g_dir = QString::fromStdString(a.substr(6));
+        return true;
+    };
+    return bench::runBenchmarks<QCoreApplication>(argc, argv, {&g_data, &g_cache, own}, prepare, [] { delete g; });
 }

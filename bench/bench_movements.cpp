@@ -12,6 +12,7 @@
 // --dir: an existing data directory instead. Either is copied first, so that what the screens write
 // goes to a copy that is removed afterwards.
 
+#include "bench/benchmain.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
 #include "database/store.h"
@@ -620,49 +621,17 @@ BENCHMARK(BM_Close)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform says at every window shown that it has no window manager.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (!msg.contains(QStringLiteral("propagateSizeHints")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-        if (type == QtFatalMsg)
-            std::abort();
-    });
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--data=", 0) == 0)
-            g_data = a.substr(7);
-        else if (a.rfind("--cache=", 0) == 0)
-            g_cache = QString::fromStdString(a.substr(8));
-        else if (a.rfind("--dir=", 0) == 0)
+    bench::offscreenAndQuiet();
+    const auto own = [](const std::string& a) {
+        if (a.rfind("--dir=", 0) == 0)
             g_dir = QString::fromStdString(a.substr(6));
         else if (a.rfind("--lines=", 0) == 0)
             g_lines = std::max(1, std::atoi(a.c_str() + 8));
         else if (a.rfind("--saves=", 0) == 0)
             g_saves = std::max(1, std::atoi(a.c_str() + 8));
         else
-            rest.push_back(argv[i]);
-    }
-    if (g_data != "full" && g_data != "smoke") {
-        std::fprintf(stderr, "--data must be full or smoke\n");
-        return 2;
-    }
-    int n = int(rest.size());
-    QApplication app(n, rest.data());
-    benchmark::Initialize(&n, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(n, rest.data()))
-        return 2;
-    try {
-        prepare();
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "the benchmark failed: %s\n", e.what());
-        delete g;
-        return 1;
-    }
-    benchmark::Shutdown();
-    delete g;
-    return 0;
+            return false;
+        return true;
+    };
+    return bench::runBenchmarks<QApplication>(argc, argv, {&g_data, &g_cache, own}, prepare, [] { delete g; });
 }

@@ -14,6 +14,7 @@
 // lines in each of the stock-in and stock-out registers), made once under the cache folder; smoke:
 // a hundredth of it. Nothing is written to the data: exports go to a scratch folder beside it.
 
+#include "bench/benchmain.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
 #include "bench/memory.h"
@@ -433,42 +434,6 @@ BENCHMARK(BM_ReadSelection)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
-        if (!msg.contains(QStringLiteral("propagateSizeHints")) && !msg.contains(QStringLiteral("XDG_RUNTIME_DIR")))
-            std::fprintf(stderr, "%s\n", qPrintable(msg));
-        if (type == QtFatalMsg)
-            std::abort();
-    });
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--data=", 0) == 0)
-            g_data = a.substr(7);
-        else if (a.rfind("--cache=", 0) == 0)
-            g_cache = QString::fromStdString(a.substr(8));
-        else
-            rest.push_back(argv[i]);
-    }
-    if (g_data != "full" && g_data != "smoke") {
-        std::fprintf(stderr, "--data must be full or smoke\n");
-        return 2;
-    }
-    int n = int(rest.size());
-    QApplication app(n, rest.data());
-    benchmark::Initialize(&n, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(n, rest.data()))
-        return 2;
-    try {
-        prepare();
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "the benchmark failed: %s\n", e.what());
-        delete g;
-        return 1;
-    }
-    benchmark::Shutdown();
-    delete g;
-    return 0;
+    bench::offscreenAndQuiet();
+    return bench::runBenchmarks<QApplication>(argc, argv, {&g_data, &g_cache}, prepare, [] { delete g; });
 }

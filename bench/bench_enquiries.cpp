@@ -12,6 +12,7 @@
 // smoke: its 1% set (10,000 lines a register), which is also the small end of the steps' flatness.
 // --quick: each path timed once (a few dozen steps), only to show that every path still works.
 
+#include "bench/ratio_report.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
 #include "bench/memory.h"
@@ -393,20 +394,6 @@ void record(benchmark::State& state, Line line)
         gSummary.push_back({std::move(line)});
 }
 
-std::string fmtMs(double v)
-{
-    char b[32];
-    if (v < 0)
-        return "–";
-    if (v < 0.1)
-        std::snprintf(b, sizeof b, "%.1f µs", v * 1000);
-    else if (v < 10)
-        std::snprintf(b, sizeof b, "%.2f ms", v);
-    else
-        std::snprintf(b, sizeof b, "%.1f ms", v);
-    return b;
-}
-
 void printSummary()
 {
     std::printf("\nThe enquiry screens over %lld stock rows and %lld lines a register (screen path beside the\n"
@@ -425,7 +412,7 @@ void printSummary()
         if (l.bareMs > 0)
             std::snprintf(ratio, sizeof ratio, "%.1f", l.screenMs / l.bareMs);
         std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", l.screen.c_str(), l.path.c_str(),
-                    l.rows >= 0 ? std::to_string(l.rows).c_str() : "", fmtMs(l.screenMs).c_str(), fmtMs(l.bareMs).c_str(), ratio,
+                    l.rows >= 0 ? std::to_string(l.rows).c_str() : "", bench::formatMs(l.screenMs).c_str(), bench::formatMs(l.bareMs).c_str(), ratio,
                     l.screenMs < 100 ? "met" : "NOT met", l.note.c_str());
     }
     std::fflush(stdout);
@@ -583,7 +570,7 @@ void BM_Search(benchmark::State& state, const SearchCase& k)
     std::snprintf(note, sizeof note,
                   "detail page after %s; %d rows on the list at first; whole set gathered and counted in %s (bare count %s); "
                   "%d statements, %lld full-scan steps, %d sorts",
-                  fmtMs(ms(toDetail) / n).c_str(), firstRows, fmtMs(wholeMs).c_str(), fmtMs(bareCount.ms).c_str(), st.statements,
+                  bench::formatMs(ms(toDetail) / n).c_str(), firstRows, bench::formatMs(wholeMs).c_str(), bench::formatMs(bareCount.ms).c_str(), st.statements,
                   static_cast<long long>(st.fullScanSteps), st.sorts);
     state.counters["whole_ms"] = wholeMs;
     record(state, {k.form->name, "search " + k.path + ", to the first rows on the list page", ms(toList) / n, bareFirst.ms, found, note});
@@ -826,8 +813,8 @@ void BM_Steps(benchmark::State& state, const Form& f, StepOrder order)
     const char* how = order == StepOrder::Stored ? "in stored order" : order == StepOrder::Result ? "through a result set of every line"
                       : p ? "in ticket-number order" : "in product-code order";
     char note[200];
-    std::snprintf(note, sizeof note, "第一个 %s, 最后一个 %s (each drawn)", fmtMs(nFirst ? ms(firsts) / double(nFirst) : -1).c_str(),
-                  fmtMs(nLast ? ms(lasts) / double(nLast) : -1).c_str());
+    std::snprintf(note, sizeof note, "第一个 %s, 最后一个 %s (each drawn)", bench::formatMs(nFirst ? ms(firsts) / double(nFirst) : -1).c_str(),
+                  bench::formatMs(nLast ? ms(lasts) / double(nLast) : -1).c_str());
     record(state, {f.name, std::string("a step with 下一个 / 上一个 ") + how + ", to the row drawn", ms(steps) / double(nSteps), b,
                    qint64(t.name == db::tables::kc ? d.stock : d.lines), note});
 }
@@ -977,7 +964,7 @@ void BM_HeldResult(benchmark::State& state)
     std::snprintf(note, sizeof note,
                   "最后一个 at once (waits for the whole set) %s; 最后一个 on the whole set %s; resident memory +%lld MB with the set held; "
                   "checkpoint while gathering: %s, once whole: log %lld KB -> %lld KB",
-                  fmtMs(lastAtOnce).c_str(), fmtMs(lastWhole).c_str(), static_cast<long long>(rssGrowth / 1024),
+                  bench::formatMs(lastAtOnce).c_str(), bench::formatMs(lastWhole).c_str(), static_cast<long long>(rssGrowth / 1024),
                   busyWhileGathering ? "busy (a read open)" : "done", static_cast<long long>(walBefore / 1024),
                   static_cast<long long>(walAfter / 1024));
     record(state, {"chukuquery", "a result of every line held: search to the first rows on the list", first, -1, d.lines, note});

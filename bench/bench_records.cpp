@@ -9,6 +9,7 @@
 //
 // full: the data set of bench_store (generated once under build/bench-data); smoke: its 1% set.
 
+#include "bench/ratio_report.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
 #include "bench/memory.h"
@@ -289,20 +290,6 @@ void record(benchmark::State& state, Line line)
         gSummary.push_back({std::move(line)});
 }
 
-std::string fmtMs(double v)
-{
-    char b[32];
-    if (v < 0)
-        return "–";
-    if (v < 0.1)
-        std::snprintf(b, sizeof b, "%.1f µs", v * 1000);
-    else if (v < 10)
-        std::snprintf(b, sizeof b, "%.2f ms", v);
-    else
-        std::snprintf(b, sizeof b, "%.1f ms", v);
-    return b;
-}
-
 void printSummary()
 {
     std::printf("\nThe goods screen over %lld goods (screen path beside the bare statements, target < 100 ms; the\n"
@@ -322,7 +309,7 @@ void printSummary()
         if (l.bareMs > 0)
             std::snprintf(ratio, sizeof ratio, "%.1f", l.screenMs / l.bareMs);
         std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", l.path.c_str(), l.rows >= 0 ? std::to_string(l.rows).c_str() : "",
-                    fmtMs(l.screenMs).c_str(), fmtMs(l.bareMs).c_str(), ratio, l.screenMs < 100 ? "met" : "NOT met",
+                    bench::formatMs(l.screenMs).c_str(), bench::formatMs(l.bareMs).c_str(), ratio, l.screenMs < 100 ? "met" : "NOT met",
                     l.note.c_str());
     }
     std::fflush(stdout);
@@ -359,7 +346,7 @@ void BM_Open(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
     state.counters["rss_open_kib"] = double(opened);
     record(state, {"open, to the first product drawn", ms(spent) / double(state.iterations()), b, 1,
-                   "the first screen of the run " + fmtMs(firstOpen) + "; resident memory +" + std::to_string(opened / 1024) +
+                   "the first screen of the run " + bench::formatMs(firstOpen) + "; resident memory +" + std::to_string(opened / 1024) +
                        " MB for the open screen"});
 }
 
@@ -445,7 +432,7 @@ void BM_Search(benchmark::State& state, const SearchCase& k)
     const double n = double(state.iterations());
     state.counters["detail_ms"] = ms(toDetail) / n;
     char note[96];
-    std::snprintf(note, sizeof note, "first product on the detail page after %s", fmtMs(ms(toDetail) / n).c_str());
+    std::snprintf(note, sizeof note, "first product on the detail page after %s", bench::formatMs(ms(toDetail) / n).c_str());
     record(state, {"search " + k.path + ", to the first rows on the list page", ms(toList) / n, b, found, note});
 }
 
@@ -722,13 +709,13 @@ void BM_ModifyAndSave(benchmark::State& state, bool bySearch)
         return std::string(b);
     };
     record(state, {"modify and save one product " + how + ", saves 1–" + std::to_string(k), sf.median, bf.median, 1,
-                   "median; mean " + fmtMs(sf.mean) + ", slowest " + fmtMs(sf.max) + "; bare mean " + fmtMs(bf.mean) +
-                       ", slowest " + fmtMs(bf.max)});
+                   "median; mean " + bench::formatMs(sf.mean) + ", slowest " + bench::formatMs(sf.max) + "; bare mean " + bench::formatMs(bf.mean) +
+                       ", slowest " + bench::formatMs(bf.max)});
     record(state, {"modify and save one product " + how + ", saves " + std::to_string(screenMs.size() - k + 1) + "–" +
                        std::to_string(screenMs.size()),
                    sl.median, bl.median, 1,
-                   "median; mean " + fmtMs(sl.mean) + ", slowest " + fmtMs(sl.max) + "; bare mean " + fmtMs(bl.mean) +
-                       ", slowest " + fmtMs(bl.max) + "; log after the saves " + mb(walScreen) + " (bare " + mb(walBare) +
+                   "median; mean " + bench::formatMs(sl.mean) + ", slowest " + bench::formatMs(sl.max) + "; bare mean " + bench::formatMs(bl.mean) +
+                       ", slowest " + bench::formatMs(bl.max) + "; log after the saves " + mb(walScreen) + " (bare " + mb(walBare) +
                        "); resident memory " + std::to_string(rssLast - rssFirst) + " KiB from save 100 to the last"});
 }
 

@@ -146,4 +146,18 @@ void RatioReport::Finalize()
     out.flush();
 }
 
+std::string formatMs(double v)
+{
+    char b[32];
+    if (v < 0)
+        return "–";
+    if (v < 0.1)
+        std::snprintf(b, sizeof b, "%.1f µs", v * 1000);
+    else if (v < 10)
+        std::snprintf(b, sizeof b, "%.2f ms", v);
+    else
+        std::snprintf(b, sizeof b, "%.1f ms", v);
+    return b;
+}
+
 } // namespace bench

@@ -53,5 +53,7 @@ private:
 
 // "12.3 µs", "1.84 ms".
 std::string formatSeconds(double s);
+// Milliseconds as a screen table shows them ("–" for none, µs under 0.1 ms).
+std::string formatMs(double ms);
 
 } // namespace bench

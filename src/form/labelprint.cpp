@@ -383,24 +383,12 @@ void LabelPrint::preview()
     const std::shared_ptr<report::Document> doc = document();
     if (!doc)
         return;
-    auto* w = new report::PreviewWindow(this, doc, report::ExportTable::of(goods(), doc->layout().title));
-    w->show();
-    w->raise();
-    w->activateWindow();
+    report::PreviewWindow::open(this, doc, report::ExportTable::of(goods(), doc->layout().title));
 }
 
 void LabelPrint::print()
 {
-    // Nothing is laid out for a printer that is not there; the screen stays as it was.
-    if (!report::hasDefaultPrinter()) {
-        msgbox::stop(this, kFailed, report::noPrinterText());
-        return;
-    }
-    const std::shared_ptr<report::Document> doc = document();
-    if (!doc)
-        return;
-    report::runWithProgress(this, windowTitle(), QStringLiteral("正在打印……"), doc->rows(),
-                            [&](const report::Progress& p) { return report::printOnDefaultPrinter(*doc, p); });
+    report::printWithProgress(this, windowTitle(), [this] { return document(); });
 }
 
 } // namespace form

@@ -217,24 +217,12 @@ void ReportScreen::preview()
     if (!doc)
         return;
     // The preview belongs to the screen: it closes when the screen does.
-    auto* w = new report::PreviewWindow(this, doc, report::ExportTable::of(*doc->layout().table, doc->layout().title));
-    w->show();
-    w->raise();
-    w->activateWindow();
+    report::PreviewWindow::open(this, doc, report::ExportTable::of(*doc->layout().table, doc->layout().title));
 }
 
 void ReportScreen::print()
 {
-    const std::shared_ptr<report::Document> doc = document();
-    if (!doc)
-        return;
-    // Nothing is laid out for a printer that is not there; the screen stays as it was.
-    if (!report::hasDefaultPrinter()) {
-        msgbox::stop(this, kFailed, report::noPrinterText());
-        return;
-    }
-    report::runWithProgress(this, windowTitle(), QStringLiteral("正在打印……"), doc->rows(),
-                            [&](const report::Progress& p) { return report::printOnDefaultPrinter(*doc, p); });
+    report::printWithProgress(this, windowTitle(), [this] { return document(); });
 }
 
 } // namespace form

@@ -294,13 +294,18 @@ bool PreviewWindow::withProgress(const QString& label, const std::function<bool(
     return runWithProgress(this, windowTitle(), label, doc_->rows(), work);
 }
 
+PreviewWindow* PreviewWindow::open(QWidget* parent, std::shared_ptr<Document> doc, ExportTable rows)
+{
+    auto* w = new PreviewWindow(parent, std::move(doc), std::move(rows));
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
 void PreviewWindow::print()
 {
-    if (!hasDefaultPrinter()) {
-        msgbox::stop(this, kFailed, noPrinterText());
-        return;
-    }
-    withProgress(QStringLiteral("正在打印……"), [this](const Progress& p) { return printOnDefaultPrinter(*doc_, p); });
+    printWithProgress(this, windowTitle(), [this] { return doc_; });
 }
 
 QString PreviewWindow::suggestedName() const

@@ -33,6 +33,8 @@ class PreviewWindow : public QWidget {
 public:
     // A window of its own over `parent`, closed with it.
     PreviewWindow(QWidget* parent, std::shared_ptr<Document> doc, ExportTable rows);
+    // One made, shown and brought to the front, as 打印预览 opens it.
+    static PreviewWindow* open(QWidget* parent, std::shared_ptr<Document> doc, ExportTable rows);
 
     Document& document() const { return *doc_; }
     // The page on show (from 1).

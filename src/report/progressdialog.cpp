@@ -1,6 +1,7 @@
 #include "report/progressdialog.h"
 
 #include "database/error.h"
+#include "report/document.h"
 #include "report/export.h"
 #include "report/output.h"
 #include "report/rowsource.h"
@@ -54,6 +55,21 @@ bool runWithProgress(QWidget* parent, const QString& title, const QString& label
         msgbox::stop(parent, failed, e.message());
     }
     return false;
+}
+
+void printWithProgress(QWidget* parent, const QString& title, const std::function<std::shared_ptr<Document>()>& make)
+{
+    // A document that cannot be made says so first (a damaged layout is the user's to mend
+    // whatever the printer); it is laid out only once a printer is there.
+    const std::shared_ptr<Document> doc = make();
+    if (!doc)
+        return;
+    if (!hasDefaultPrinter()) {
+        msgbox::stop(parent, QStringLiteral("操作失败！"), noPrinterText());
+        return;
+    }
+    runWithProgress(parent, title, QStringLiteral("正在打印……"), doc->rows(),
+                    [&](const Progress& p) { return printOnDefaultPrinter(*doc, p); });
 }
 
 } // namespace report

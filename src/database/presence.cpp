@@ -3,8 +3,14 @@
 #include "database/error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -67,13 +73,18 @@ bool Presence::gone(const QString& name)
     for (QChar c : token)
         if (!c.isLetterOrNumber())
             return true;
-    // Another copy: gone when its lock can be taken. Taking it also clears the stale file away.
-    QLockFile other(lockPath(token));
-    other.setStaleLockTime(0);
-    if (!other.tryLock(0))
-        return false;
-    other.unlock();
-    return true;
+    // Another copy: running while it holds its lock file locked (the lock the system drops with
+    // the process, whatever becomes of its number). Asking by the number written in the file
+    // would take a later process of the same name under a reused number for the copy itself.
+    const QByteArray path = QFile::encodeName(lockPath(token));
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0; // any failure: taken for running
+    if (!held)
+        ::unlink(path.constData()); // the file of a copy that is gone, cleared away under its lock
+    ::close(fd);
+    return !held;
 }
 
 bool Presence::othersRunning()

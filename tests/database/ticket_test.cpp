@@ -3,6 +3,11 @@
 #include "database/ticket.h"
 #include "support/tempdir.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
+
 #include <gtest/gtest.h>
 
 using testing_support::TempData;
@@ -260,6 +265,33 @@ TEST(TicketOwners, RegistrationTakesUpTheLinesOfScreensThatAreGoneAndOnlyThose)
     EXPECT_TRUE(out.renumbered.empty());
     EXPECT_EQ(numbersIn(s, db::tables::rkdj, "入库票号"),
               (std::vector<QString>{"2003-07-17rkd0002", "2003-07-17rkd0002", "2003-07-17rkd0003"}));
+}
+
+// A copy killed with a ticket open leaves its lock file behind, naming its process number; once
+// that number is taken by another running program of the same name (a busy machine hands numbers
+// out again within seconds), the copy is still gone: its lock is no longer held.
+TEST(TicketOwners, ACopyKilledIsGoneWhateverRunsUnderItsNumberNow)
+{
+    TempData d;
+    db::Store& s = d.store();
+    const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
+    {
+        QFile lock(QDir(d.dir()).filePath(QStringLiteral(".sessions/%1.lock").arg(token)));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        // What the lock file of a copy holds: its number, its name, its machine; here a process
+        // that is running and has the program's name, this one.
+        lock.write(QStringLiteral("%1\n%2\n%3\n")
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(QCoreApplication::applicationName(), QSysInfo::machineHostName())
+                       .toUtf8());
+    }
+    s.insertNamed(in().stagingTable, {{"入库票号", QStringLiteral("2003-07-17rkd0001")},
+                                      {"产品编号", QStringLiteral("SP00001")},
+                                      {"数量", db::Fixed2::fromUnits(1)},
+                                      {db::schema::ownerField, token + QStringLiteral(":1")}});
+    db::ticket::Owner mine(s);
+    EXPECT_EQ(db::ticket::adopt(s, in(), mine), 1);
+    EXPECT_EQ(db::ticket::stagedCount(s, in(), mine), 1);
 }
 
 TEST(TicketOwners, AStockChangeThatWouldAskTheSameQuestionsDoesNotStopTheSave)

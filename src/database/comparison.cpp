@@ -62,16 +62,15 @@ std::string paddedPrefix(std::string_view v, int width, size_t n)
     return out;
 }
 
+// How many prefixes an ordered test remembers.
+constexpr size_t kOrderedSeenLimit = 200000;
+
 inline std::string_view sv(const QByteArray& b)
 {
     return std::string_view(b.constData(), size_t(b.size()));
 }
 
-// One piece of a like pattern between two "%": literal bytes with "_" wildcards.
-struct Piece {
-    std::string text;
-    bool hasAny = false; // contains "_"
-};
+using Piece = LikePattern::Piece;
 
 std::vector<Piece> splitPattern(std::string_view pattern)
 {
@@ -178,6 +177,42 @@ bool like(std::string_view v, std::string_view pattern)
     return likePieces(v, splitPattern(pattern));
 }
 
+LikePattern::LikePattern(std::string_view pattern) : pieces_(splitPattern(pattern)) {}
+
+bool LikePattern::operator()(std::string_view v) const
+{
+    return likePieces(v, pieces_);
+}
+
+OrderedTest::OrderedTest(const Collator& c, std::string_view t, int width, bool star) : c_(&c), width_(width)
+{
+    std::string text(t);
+    if (star)
+        text.push_back('*');
+    n_ = std::min(charCount(text), size_t(std::max(width, 0)));
+    t_ = text.substr(0, prefixBytes(text, n_));
+}
+
+int OrderedTest::operator()(std::string_view v)
+{
+    std::string prefix = paddedPrefix(v, width_, n_);
+    // Values in order come with the same prefix one after another.
+    if (haveLast_ && prefix == last_)
+        return lastResult_;
+    int r;
+    if (auto it = seen_.find(prefix); it != seen_.end()) {
+        r = it->second;
+    } else {
+        r = c_->compare(prefix, t_);
+        if (seen_.size() < kOrderedSeenLimit)
+            seen_.emplace(prefix, r);
+    }
+    last_ = std::move(prefix);
+    lastResult_ = r;
+    haveLast_ = true;
+    return r;
+}
+
 bool contains(std::string_view v, std::string_view t)
 {
     return v.find(t) != std::string_view::npos;
@@ -211,41 +246,24 @@ void fnPlainEq(sqlite3_context* ctx, int, sqlite3_value** a)
     sqlite3_result_int(ctx, plainEqual(arg(a[0]), sqlite3_value_int(a[1]), arg(a[2])));
 }
 
-// The ordered rules look at no more of a value than the length of the text, and over many rows
-// those prefixes repeat (every ticket of a day, every code of a range): the result for each
-// prefix is kept for the statement's run, beside the text it was compared with.
-struct OrderedMemo {
-    std::unordered_map<std::string, int> byPrefix;
-};
-constexpr size_t kMemoLimit = 200000;
-
-void deleteMemo(void* p) { delete static_cast<OrderedMemo*>(p); }
+// An ordered rule's test is the same for every row of a statement (its text is bound once): kept
+// for the statement's run, with the prefixes it has compared.
+void deleteOrderedTest(void* p) { delete static_cast<OrderedTest*>(p); }
 
 void orderedRow(sqlite3_context* ctx, sqlite3_value** a, bool star)
 {
-    auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
-    const std::string_view v = arg(a[0]);
-    const int width = sqlite3_value_int(a[1]);
-    std::string t(arg(a[2]));
-    if (star)
-        t.push_back('*');
-    const size_t n = std::min(charCount(t), size_t(width));
-    std::string prefix = paddedPrefix(v, width, n);
-    auto* memo = static_cast<OrderedMemo*>(sqlite3_get_auxdata(ctx, 2));
-    if (!memo) {
-        sqlite3_set_auxdata(ctx, 2, new OrderedMemo, deleteMemo);
-        memo = static_cast<OrderedMemo*>(sqlite3_get_auxdata(ctx, 2));
-    }
-    if (memo) {
-        if (auto it = memo->byPrefix.find(prefix); it != memo->byPrefix.end()) {
-            sqlite3_result_int(ctx, it->second);
+    auto* test = static_cast<OrderedTest*>(sqlite3_get_auxdata(ctx, 2));
+    if (!test) {
+        auto* c = static_cast<const Collator*>(sqlite3_user_data(ctx));
+        sqlite3_set_auxdata(ctx, 2, new OrderedTest(*c, arg(a[2]), sqlite3_value_int(a[1]), star), deleteOrderedTest);
+        test = static_cast<OrderedTest*>(sqlite3_get_auxdata(ctx, 2));
+        if (!test) {
+            OrderedTest once(*c, arg(a[2]), sqlite3_value_int(a[1]), star);
+            sqlite3_result_int(ctx, once(arg(a[0])));
             return;
         }
     }
-    const int r = c->compare(prefix, std::string_view(t).substr(0, prefixBytes(t, n)));
-    if (memo && memo->byPrefix.size() < kMemoLimit)
-        memo->byPrefix.emplace(std::move(prefix), r);
-    sqlite3_result_int(ctx, r);
+    sqlite3_result_int(ctx, (*test)(arg(a[0])));
 }
 
 void fnOrdered(sqlite3_context* ctx, int, sqlite3_value** a)

@@ -9,7 +9,10 @@
 
 #include <QString>
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 
@@ -40,6 +43,41 @@ bool like(std::string_view v, std::string_view pattern);
 
 // The value contains the text as an unbroken run; "%" and "_" are ordinary characters.
 bool contains(std::string_view v, std::string_view t);
+
+// The ordered rule (or the one against the text followed by "*") of one text, applied to many
+// values: it looks at no more of a value than the length of the text, and over many values those
+// prefixes repeat (every ticket of a day, every code of a range), so each prefix is compared once.
+class OrderedTest {
+public:
+    OrderedTest(const Collator& c, std::string_view t, int width, bool star);
+    int operator()(std::string_view v);
+
+private:
+    const Collator* c_;
+    std::string t_; // the text's first n characters
+    size_t n_;
+    int width_;
+    std::unordered_map<std::string, int> seen_;
+    std::string last_;
+    int lastResult_ = 0;
+    bool haveLast_ = false;
+};
+
+// A like pattern split once, applied to many values.
+class LikePattern {
+public:
+    explicit LikePattern(std::string_view pattern);
+    bool operator()(std::string_view v) const;
+
+    // The literal runs between two "%", "_" standing for any one character.
+    struct Piece {
+        std::string text;
+        bool hasAny = false; // contains "_"
+    };
+
+private:
+    std::vector<Piece> pieces_;
+};
 
 // The same rules on QString, for callers outside SQL.
 bool exact(const QString& v, const QString& t);

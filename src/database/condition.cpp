@@ -6,6 +6,8 @@
 #include "database/schema.h"
 
 #include <algorithm>
+#include <memory>
+#include <stdexcept>
 
 namespace db {
 
@@ -142,6 +144,13 @@ bool Condition::rangedOnIndex(const TableDef& table) const
             return false;
     }
     return true;
+}
+
+bool Condition::rangedOnValues(const TableDef& table) const
+{
+    return !terms_.empty() && std::all_of(terms_.begin(), terms_.end(), [&](const Term& t) {
+        return t.rule == Rule::Exact || ((t.rule == Rule::PlainEqual || t.rule == Rule::DateBetween) && formOf(t, table) == 1);
+    });
 }
 
 bool Condition::onlyExact() const
@@ -321,6 +330,61 @@ bool Condition::matches(const Row& row, const Collator& c) const
             return false;
     }
     return true;
+}
+
+std::function<bool(std::string_view)> Condition::valueTest(const TableDef& table, const Collator& c) const
+{
+    std::vector<std::function<bool(std::string_view)>> tests;
+    for (const Term& t : terms_) {
+        const int width = table.field(t.field).width;
+        const std::string text = t.text.toStdString();
+        switch (t.rule) {
+        case Rule::Exact: tests.push_back([text](std::string_view v) { return compare::exact(v, text); }); break;
+        case Rule::PlainEqual: tests.push_back([text, width](std::string_view v) { return compare::plainEqual(v, width, text); }); break;
+        case Rule::Less:
+        case Rule::Greater:
+        case Rule::NotBefore:
+        case Rule::NotAfter:
+        case Rule::LessThanStar:
+        case Rule::GreaterThanStar: {
+            const bool star = t.rule == Rule::LessThanStar || t.rule == Rule::GreaterThanStar;
+            auto test = std::make_shared<compare::OrderedTest>(c, text, width, star);
+            const Rule rule = t.rule;
+            tests.push_back([test, rule](std::string_view v) {
+                const int r = (*test)(v);
+                switch (rule) {
+                case Rule::Less:
+                case Rule::LessThanStar: return r < 0;
+                case Rule::NotBefore: return r >= 0;
+                case Rule::NotAfter: return r <= 0;
+                default: return r > 0;
+                }
+            });
+            break;
+        }
+        case Rule::Like: {
+            auto pattern = std::make_shared<compare::LikePattern>(text);
+            tests.push_back([pattern](std::string_view v) { return (*pattern)(v); });
+            break;
+        }
+        case Rule::Contains: tests.push_back([text](std::string_view v) { return compare::contains(v, text); }); break;
+        case Rule::DateBetween: {
+            const std::string from = t.from.isValid() ? date::toStorage(t.from).toStdString() : std::string();
+            const std::string to = t.to.isValid() ? date::toStorage(t.to).toStdString() : std::string();
+            const bool valid = t.from.isValid() && t.to.isValid();
+            tests.push_back([valid, from, to](std::string_view v) { return valid && !v.empty() && from <= v && v <= to; });
+            break;
+        }
+        case Rule::NumberAbove:
+        case Rule::LogicalIs: throw std::logic_error("a value test is of a text field");
+        }
+    }
+    return [tests = std::move(tests)](std::string_view v) {
+        for (const auto& test : tests)
+            if (!test(v))
+                return false;
+        return true;
+    };
 }
 
 } // namespace db

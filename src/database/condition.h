@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <string_view>
 #include <string>
 #include <variant>
@@ -66,6 +67,9 @@ public:
     // Whether every term is one the field's own index answers by a lookup or a range: an exact
     // text, a plain equality of a text no wider than the field, a date range.
     bool rangedOnIndex(const TableDef& table) const;
+    // Whether every term finds its values by a range of a value dictionary's order: an exact
+    // text, a plain equality of a text no wider than the field, a date range.
+    bool rangedOnValues(const TableDef& table) const;
     // Whether every term is an exact text (of one field: every term on it).
     bool onlyExact() const;
     bool onlyExact(std::string_view field) const;
@@ -92,6 +96,11 @@ public:
 
     // The same test on a row in memory.
     bool matches(const Row& row, const Collator& c) const;
+
+    // The terms (all on one text field) as a test of that field's stored values, for testing many
+    // of them in turn: each ordered term compares a prefix it has seen once. The collator must
+    // outlive the test.
+    std::function<bool(std::string_view)> valueTest(const TableDef& table, const Collator& c) const;
 
 private:
     struct Term {

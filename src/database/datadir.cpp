@@ -47,8 +47,6 @@ QString pathOf(const QString& dir, Container c)
     return QDir(dir).filePath(schema::fileName(c));
 }
 
-const char* kMetaTable = "_ardenvo";
-
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);

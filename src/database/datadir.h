@@ -18,6 +18,10 @@ struct TableDef;
 
 namespace datadir {
 
+// Each file's own table of the store's facts about it (its identity, the collation of its sort
+// keys, the removals of register lines), as key and value.
+inline constexpr const char* kMetaTable = "_ardenvo";
+
 // Whether dir holds a data directory (either of its files), and not merely what an interrupted
 // creation left.
 bool exists(const QString& dir);

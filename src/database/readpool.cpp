@@ -129,9 +129,32 @@ void ReadPool::give(std::unique_ptr<ReadConnection> c)
 
 void ReadPool::close()
 {
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    idle_.clear();
+    std::vector<HeldValues*> held;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        idle_.clear();
+        for (auto& [name, h] : held_)
+            held.push_back(h.get());
+    }
+    for (HeldValues* h : held)
+        h->stop();
+}
+
+HeldValues& ReadPool::held(const TableDef& t, bool prepare)
+{
+    HeldValues* h = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        auto& slot = held_[t.name];
+        if (!slot)
+            slot = std::make_unique<HeldValues>(t, t.heldValues);
+        h = slot.get();
+        prepare = prepare && !closed_;
+    }
+    if (prepare)
+        h->prepare(*this);
+    return *h;
 }
 
 PooledConnection::~PooledConnection()

@@ -4,6 +4,7 @@
 // in the pool; a search takes one for as long as it reads, and gives it back.
 
 #include "database/collation.h"
+#include "database/heldvalues.h"
 #include "database/row.h"
 #include "database/sql.h"
 
@@ -66,11 +67,17 @@ public:
     // Drops the idle connections and those given back later (the files are about to be replaced).
     void close();
 
+    // The register's ticket numbers as the searches of every connection share them; read in the
+    // background from now on where `prepare` is set.
+    HeldValues& held(const TableDef& t, bool prepare = false);
+
 private:
     QString dir_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<ReadConnection>> idle_;
     bool closed_ = false;
+    // Last: they are gone (their background reads ended) before the connections.
+    std::map<std::string_view, std::unique_ptr<HeldValues>> held_;
 };
 
 // A connection taken from a pool for one use and given back after it.

@@ -41,7 +41,7 @@ bool RegisterPlan::findsThroughIndex(qint64 lines, qint64 stretchLines, bool sor
 }
 
 RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
-                                const std::function<void()>& readTogether)
+                                ReadPool* pool, const std::function<void()>& readTogether)
 {
     RegisterPlan p;
     p.rest = where;
@@ -63,6 +63,9 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         qint64 lines = 0;
         qint64 values = 0;
         qint64 stretch = 0; // rowids from the first line to the last (0: not asked)
+        bool countKnown = true;
+        bool held = false; // told by the values held in memory
+        std::vector<std::pair<qint64, std::string>> passing; // held: the values that passed, where few
     };
     std::vector<Told> told;
     const std::vector<std::string_view> fields = where.fields();
@@ -75,38 +78,62 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         one.test = one.on.toSqlOnValues(t, coll, QStringLiteral("value"));
         if (told.empty() && readTogether)
             readTogether();
-        // Where the lines lie: by sort key in the order's key, by rowid in stored order.
-        // The order's own field (a ticket number) has about a value a ticket: where its lines lie
-        // in rowids is asked of it only if needed, below; of any other field in the same pass.
-        const bool stretchToo = keyOrder && f != t.orderedBy;
-        SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
-                                              .arg(keyOrder ? (stretchToo ? QStringLiteral("min(lo), max(hi), min(first), max(last)")
-                                                                          : QStringLiteral("min(lo), max(hi)"))
-                                                            : QStringLiteral("min(first), max(last)"),
-                                                   dictionary)
-                                              .arg(t.indexOf(f))
-                                              .arg(one.test.where));
-        sql::bindAll(sum, 1, one.test.binds);
-        sum.executeStep();
-        one.lines = sum.getColumn(0).getInt64();
-        one.values = sum.getColumn(1).getInt64();
-        if (one.lines > 0) {
-            if (!keyOrder)
-                one.stretch = sum.getColumn(3).getInt64() - sum.getColumn(2).getInt64() + 1;
-            else if (stretchToo)
-                one.stretch = sum.getColumn(5).getInt64() - sum.getColumn(4).getInt64() + 1;
-            if (keyOrder)
-                narrow(p.keys, blob(sum.getColumn(2)), blob(sum.getColumn(3)));
-            else
-                narrow(p.rowids, qint64(sum.getColumn(2).getInt64()), qint64(sum.getColumn(3).getInt64()));
+        if (pool && f == t.heldValues && !one.on.rangedOnValues(t)) {
+            // The ticket number tested on every one of its values: in memory, where they are held.
+            HeldValues::Told h = pool->held(t).tell(c, one.on, kHeldPassingAtMost);
+            one.held = true;
+            one.lines = h.lines;
+            one.values = h.values;
+            one.countKnown = h.asRead;
+            one.passing = std::move(h.passing);
+            if (h.lines > 0) {
+                one.stretch = h.last - h.first + 1;
+                if (keyOrder)
+                    narrow(p.keys, h.lo, h.hi);
+                else
+                    narrow(p.rowids, h.first, h.last);
+            }
+        } else {
+            // Where the lines lie: by sort key in the order's key, by rowid in stored order.
+            // The order's own field (a ticket number) has about a value a ticket: where its lines
+            // lie in rowids is asked of it only if needed, below; of any other field in the same pass.
+            const bool stretchToo = keyOrder && f != t.orderedBy;
+            SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
+                                                  .arg(keyOrder ? (stretchToo ? QStringLiteral("min(lo), max(hi), min(first), max(last)")
+                                                                              : QStringLiteral("min(lo), max(hi)"))
+                                                                : QStringLiteral("min(first), max(last)"),
+                                                       dictionary)
+                                                  .arg(t.indexOf(f))
+                                                  .arg(one.test.where));
+            sql::bindAll(sum, 1, one.test.binds);
+            sum.executeStep();
+            one.lines = sum.getColumn(0).getInt64();
+            one.values = sum.getColumn(1).getInt64();
+            if (one.lines > 0) {
+                if (!keyOrder)
+                    one.stretch = sum.getColumn(3).getInt64() - sum.getColumn(2).getInt64() + 1;
+                else if (stretchToo)
+                    one.stretch = sum.getColumn(5).getInt64() - sum.getColumn(4).getInt64() + 1;
+                if (keyOrder)
+                    narrow(p.keys, blob(sum.getColumn(2)), blob(sum.getColumn(3)));
+                else
+                    narrow(p.rowids, qint64(sum.getColumn(2).getInt64()), qint64(sum.getColumn(3).getInt64()));
+            }
+            sum.reset();
+            sum.clearBindings();
         }
-        sum.reset();
-        sum.clearBindings();
-        if (fields.size() == 1)
+        if (fields.size() == 1 && one.countKnown)
             p.exactCount = one.lines;
         if (one.lines == 0)
             p.findsNothing = true;
         told.push_back(std::move(one));
+    }
+    if (p.findsNothing) {
+        // Nothing is read: neither where the lines lie nor which index would find them matters.
+        p.keys.reset();
+        p.rowids.reset();
+        p.key = std::string(t.name) + '|' + std::string(order.field) + '|' + p.rest.shape(t);
+        return p;
     }
     const Told* best = nullptr;
     for (const Told& one : told)
@@ -123,14 +150,26 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             c.valueTables = slot;
         }
         c.run(QStringLiteral("DELETE FROM %1").arg(m));
-        SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value FROM main.%2 WHERE field = %3 AND %4")
-                                               .arg(m, dictionary)
-                                               .arg(t.indexOf(one.field))
-                                               .arg(one.test.where));
-        sql::bindAll(fill, 1, one.test.binds);
-        fill.exec();
-        fill.reset();
-        fill.clearBindings();
+        if (one.held && qint64(one.passing.size()) == one.values) {
+            // The values held that passed, as they were told.
+            SQLite::Statement& put = c.cached(QStringLiteral("INSERT INTO %1 (id, value) VALUES (?, ?)").arg(m));
+            for (const auto& [id, value] : one.passing) {
+                put.bind(1, static_cast<int64_t>(id));
+                put.bind(2, value);
+                put.exec();
+                put.reset();
+            }
+            put.clearBindings();
+        } else {
+            SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value FROM main.%2 WHERE field = %3 AND %4")
+                                                   .arg(m, dictionary)
+                                                   .arg(t.indexOf(one.field))
+                                                   .arg(one.test.where));
+            sql::bindAll(fill, 1, one.test.binds);
+            fill.exec();
+            fill.reset();
+            fill.clearBindings();
+        }
         p.rest = p.rest.without(one.field);
         if (t.hasPlainIndex(one.field)) {
             p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(one.field), m);

@@ -22,6 +22,7 @@ namespace db {
 
 class Collator;
 struct Order;
+class ReadPool;
 struct ReadConnection;
 struct TableDef;
 
@@ -40,13 +41,17 @@ struct RegisterPlan {
     static bool findsThroughIndex(qint64 lines, qint64 stretchLines, bool sortsIndexOnly);
     // A walk over many lines tests a field by membership where at most this many values pass.
     static constexpr qint64 kFewValues = 4096;
+    // The ticket numbers that pass, told from the values held in memory, are handed over up to
+    // this many (more than the lines an index ever finds for a sort); beyond, they are only counted.
+    static constexpr qint64 kHeldPassingAtMost = 32768;
 
     // Plans the search on the connection that will run it: the values that pass are kept in its
-    // temporary tables m0, m1, … for as long as the statement runs.
+    // temporary tables m0, m1, … for as long as the statement runs. The pool's values held in
+    // memory tell what the ticket number's terms find (none given: the dictionary tells).
     // `readTogether` is called before the first statement the plan runs, so that the search's
     // statements read the data as it stands at one moment.
     static RegisterPlan make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
-                             const std::function<void()>& readTogether = {});
+                             ReadPool* pool = nullptr, const std::function<void()>& readTogether = {});
 
     // " FROM … WHERE …" of the statement (no order), and what it binds, in order.
     QString fromWhere(const TableDef& t, const Collator& coll) const;

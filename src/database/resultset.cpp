@@ -219,7 +219,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         // one statement alone is that already; several are read in one transaction.
         auto readTogether = [&] { c.run(QStringLiteral("BEGIN")); };
         if (t.appendOnly) {
-            const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order, readTogether);
+            const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order, pool.get(), readTogether);
             if (plan.findsNothing) {
                 endRead(c);
                 pool->give(std::move(rows->conn));

@@ -26,7 +26,7 @@ RowStream::RowStream(Store& store, std::string_view table, const Condition& wher
 
 RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, const Condition& where, Order order, int blockRows,
                      std::optional<qint64> lastRowid)
-    : table_(&table), order_(order), blockRows_(std::max(1, blockRows)), reader_(std::make_unique<Reader>(std::move(pool)))
+    : table_(&table), order_(order), blockRows_(std::max(1, blockRows)), reader_(std::make_unique<Reader>(pool))
 {
     if (!order_.field.empty() && !table_->isKeyed(order_.field))
         throw std::logic_error("a row stream's order must be a keyed field");
@@ -36,7 +36,7 @@ RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, cons
         const Collator& coll = c.collator;
         // The plan and the register's last line are read together, as the data stands now.
         c.run(QStringLiteral("BEGIN"));
-        RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_);
+        RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_, pool.get());
         // Where no index tells more, every block walks on from where the last one stopped, in the
         // order's own index (never a sort of everything that is left, block after block).
         if (plan.hint.isEmpty())

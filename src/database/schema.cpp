@@ -159,6 +159,7 @@ std::vector<TableDef> build()
         table.appendOnly = true;
         const std::string_view date = table.name == "tabrkdj" ? "入库日期" : table.name == "tabckdj" ? "出库日期" : "退货日期";
         table.dictionary = {table.fields.front().name, "产品编号", "零件号", "产品名称", "产地", "货位", date};
+        table.heldValues = table.fields.front().name;
         if (!table.tags.empty())
             table.orderedBy = table.tags.front();
     }

@@ -47,6 +47,9 @@ struct TableDef {
     // such a field tests the few distinct values, not every line. A field without an index of its
     // own also gets a hidden column with its value's number in the dictionary, and an index on it.
     std::vector<std::string_view> dictionary = {};
+    // The dictionary field with about a value a ticket (the ticket number), whose values a search
+    // tests in memory rather than in the dictionary (empty: none).
+    std::string_view heldValues = {};
     // The tag a register's enquiries list their lines in (empty: stored order). The indexes that
     // find lines also hold that order's sort key, so that the lines they find come in order
     // without reading them.

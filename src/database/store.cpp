@@ -217,6 +217,13 @@ ResultSet Store::select(std::string_view table, const Condition& where, Order or
     return ResultSet::search(readers_, *collator_, schema::table(table), where, order);
 }
 
+void Store::prepareSearches(std::string_view table)
+{
+    const TableDef& t = schema::table(table);
+    if (!t.heldValues.empty())
+        readers_->held(t, true);
+}
+
 namespace {
 
 // INSERT of every field plus the sort keys of the keyed fields, computed from the stored text.
@@ -310,7 +317,9 @@ qint64 Store::insert(const Row& row)
                                                           "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id")
                                                .arg(sql::quoted(schema::dictionaryTable(t))));
             // Where the line stands in the register's order.
-            const QByteArray key = t.orderedBy.empty() ? QByteArray() : collator_->sortKey(row.text(t.orderedBy));
+            // Made from the text as stored, as the line's own key is.
+            const QByteArray key = t.orderedBy.empty() ? QByteArray()
+                                                       : collator_->sortKey(text::forStorage(row.text(t.orderedBy), t.field(t.orderedBy).width));
             int next = int(t.fields.size());
             for (auto f : t.dictionary) {
                 const int i = t.indexOf(f);
@@ -479,6 +488,15 @@ int Store::empty(std::string_view table)
         int n = conn_->exec(sql::utf8(QStringLiteral("DELETE FROM %1").arg(sql::qualified(t))));
         if (!t.dictionary.empty())
             conn_->exec(sql::utf8(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t)))));
+        if (t.appendOnly) {
+            // Recorded in the file, so that every copy's searches read the register's values anew.
+            SQLite::Statement& count = cached(QStringLiteral("INSERT INTO main.%1 (key, value) VALUES (?, '1') ON CONFLICT (key) "
+                                                             "DO UPDATE SET value = CAST(value AS INTEGER) + 1")
+                                                  .arg(QLatin1String(datadir::kMetaTable)));
+            Use use{count};
+            count.bind(1, HeldValues::removalsKey(t).toStdString());
+            count.exec();
+        }
         tx.commit();
         ++ownWrites_;
         return n;
@@ -488,6 +506,8 @@ int Store::empty(std::string_view table)
 int Store::removeWhere(std::string_view table, const Condition& where)
 {
     const TableDef& t = schema::table(table);
+    if (t.appendOnly)
+        throw std::logic_error("a register's lines are never removed one by one");
     return guarded([&] {
         SQLite::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2").arg(sql::qualified(t), where.toSql(t, *collator_).where));
         Use use{st};

@@ -93,6 +93,9 @@ public:
     std::vector<Row> rows(std::string_view table, const Condition& where = {}, Order order = Order::stored());
     // The rows that meet the condition as they stand now, kept as they are (see ResultSet).
     ResultSet select(std::string_view table, const Condition& where, Order order);
+    // Reads, in the background, what searches of a register keep in memory (its ticket numbers),
+    // so that a screen's first search need not wait for it. Nothing for any other table.
+    void prepareSearches(std::string_view table);
 
     // ---- writing: each call is atomic on its own and joins an open Transaction ----
     // Adds a row with all values given in field order; returns its rowid.

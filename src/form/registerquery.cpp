@@ -38,6 +38,8 @@ RegisterQuery::RegisterQuery(db::Store& store, QWidget* mainWindow, const Regist
     try {
         register_.first();
         grid_->rows()->showTable(this->store(), profile_.table);
+        // The ticket numbers a search tests are read while the user writes the condition.
+        this->store().prepareSearches(profile_.table);
     } catch (const db::Error& e) {
         msgbox::stop(this, kFailed, e.message());
     }

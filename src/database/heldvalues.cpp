@@ -1,0 +1,249 @@
+#include "database/heldvalues.h"
+
+#include "database/collation.h"
+#include "database/datadir.h"
+#include "database/readpool.h"
+#include "database/schema.h"
+#include "database/sql.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+namespace db {
+
+namespace {
+
+size_t hashOf(std::string_view s)
+{
+    return std::hash<std::string_view>{}(s);
+}
+
+} // namespace
+
+HeldValues::HeldValues(const TableDef& t, std::string_view field)
+    : t_(t), field_(field), width_(t.field(field).width), keyOrder_(!t.orderedBy.empty() && t.orderedBy == field)
+{
+}
+
+HeldValues::~HeldValues()
+{
+    stop();
+}
+
+QString HeldValues::removalsKey(const TableDef& t)
+{
+    return QStringLiteral("lines removed from ") + t.qname();
+}
+
+void HeldValues::stop()
+{
+    std::thread loader;
+    {
+        std::lock_guard lock(mutex_);
+        loader = std::move(loader_);
+    }
+    if (loader.joinable())
+        loader.join();
+}
+
+void HeldValues::prepare(ReadPool& pool)
+{
+    std::lock_guard lock(mutex_);
+    if (loaded_ || loader_.joinable())
+        return;
+    loader_ = std::thread([this, &pool] {
+        try {
+            std::unique_ptr<ReadConnection> c = pool.take();
+            c->run(QStringLiteral("BEGIN"));
+            {
+                std::lock_guard held(mutex_);
+                update(*c);
+            }
+            c->run(QStringLiteral("COMMIT"));
+            pool.give(std::move(c));
+        } catch (const std::exception&) {
+            // A search reads them itself, and reports what fails.
+        }
+    });
+}
+
+uint32_t* HeldValues::slotOf(std::string_view value)
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hashOf(value) & mask;; i = (i + 1) & mask) {
+        uint32_t& s = slots_[i];
+        if (s == 0 || text(s - 1) == value)
+            return &s;
+    }
+}
+
+void HeldValues::rehash()
+{
+    size_t size = 1024;
+    while (size < 2 * lines_.size() + 2)
+        size *= 2;
+    slots_.assign(size, 0);
+    for (uint32_t i = 0; i < lines_.size(); ++i)
+        *slotOf(text(i)) = i + 1;
+}
+
+void HeldValues::load(ReadConnection& c, qint64 last, qint64 removals)
+{
+    text_.clear();
+    at_.assign(1, 0);
+    id_.clear();
+    first_.clear();
+    last_.clear();
+    lines_.clear();
+    order_.clear();
+    std::vector<QByteArray> keys;
+    SQLite::Statement& st = c.cached(QStringLiteral("SELECT value, id, lines, first, last, lo FROM main.%1 WHERE field = ?")
+                                         .arg(sql::quoted(schema::dictionaryTable(t_))));
+    st.bind(1, t_.indexOf(field_));
+    while (st.executeStep()) {
+        const SQLite::Column v = st.getColumn(0);
+        text_.append(static_cast<const char*>(v.getBlob()), size_t(v.getBytes()));
+        at_.push_back(uint32_t(text_.size()));
+        id_.push_back(st.getColumn(1).getInt64());
+        lines_.push_back(uint32_t(st.getColumn(2).getInt64()));
+        first_.push_back(st.getColumn(3).getInt64());
+        last_.push_back(st.getColumn(4).getInt64());
+        if (keyOrder_) {
+            const SQLite::Column k = st.getColumn(5);
+            keys.emplace_back(static_cast<const char*>(k.getBlob()), k.getBytes());
+        }
+    }
+    st.reset();
+    st.clearBindings();
+    if (keyOrder_) {
+        order_.resize(lines_.size());
+        for (uint32_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    }
+    rehash();
+    upTo_ = last;
+    removals_ = removals;
+    loaded_ = true;
+}
+
+void HeldValues::add(ReadConnection& c, std::string_view value, qint64 rowid)
+{
+    uint32_t* slot = slotOf(value);
+    if (*slot != 0) {
+        const uint32_t i = *slot - 1;
+        ++lines_[i];
+        last_[i] = std::max(last_[i], rowid);
+        return;
+    }
+    // A value new to the register: its number is the dictionary's.
+    SQLite::Statement& st = c.cached(QStringLiteral("SELECT id FROM main.%1 WHERE field = ? AND value = ?").arg(sql::quoted(schema::dictionaryTable(t_))));
+    st.bind(1, t_.indexOf(field_));
+    st.bind(2, std::string(value));
+    const qint64 id = st.executeStep() ? st.getColumn(0).getInt64() : 0;
+    st.reset();
+    st.clearBindings();
+    const uint32_t i = uint32_t(lines_.size());
+    text_.append(value);
+    at_.push_back(uint32_t(text_.size()));
+    id_.push_back(id);
+    lines_.push_back(1);
+    first_.push_back(rowid);
+    last_.push_back(rowid);
+    if (keyOrder_) {
+        const Collator& coll = c.collator;
+        auto at = std::upper_bound(order_.begin(), order_.end(), i,
+                                   [&](uint32_t a, uint32_t b) { return coll.compare(text(a), text(b)) < 0; });
+        order_.insert(at, i);
+    }
+    if (2 * lines_.size() + 2 > slots_.size())
+        rehash();
+    else
+        *slotOf(value) = i + 1;
+}
+
+qint64 HeldValues::update(ReadConnection& c)
+{
+    SQLite::Statement& removed = c.cached(QStringLiteral("SELECT value FROM main.%1 WHERE key = ?").arg(QLatin1String(datadir::kMetaTable)));
+    removed.bind(1, removalsKey(t_).toStdString());
+    const qint64 removals = removed.executeStep() ? removed.getColumn(0).getInt64() : 0;
+    removed.reset();
+    removed.clearBindings();
+    SQLite::Statement& lastSt = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t_)));
+    lastSt.executeStep();
+    const qint64 last = lastSt.getColumn(0).getInt64();
+    lastSt.reset();
+    if (!loaded_ || removals != removals_) {
+        load(c, last, removals);
+        return last;
+    }
+    if (last <= upTo_)
+        return last;
+    // The lines added since: each counts for its value.
+    SQLite::Statement& added = c.cached(QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+                                            .arg(sql::quoted(field_), sql::qualified(t_)));
+    added.bind(1, static_cast<int64_t>(upTo_));
+    added.bind(2, static_cast<int64_t>(last));
+    struct Line {
+        std::string value;
+        qint64 rowid;
+    };
+    std::vector<Line> lines;
+    while (added.executeStep()) {
+        const SQLite::Column v = added.getColumn(0);
+        lines.push_back({std::string(static_cast<const char*>(v.getBlob()), size_t(v.getBytes())), added.getColumn(1).getInt64()});
+    }
+    added.reset();
+    added.clearBindings();
+    for (const Line& l : lines)
+        add(c, l.value, l.rowid);
+    upTo_ = last;
+    return last;
+}
+
+HeldValues::Told HeldValues::tell(ReadConnection& c, const Condition& on, qint64 keepAtMost)
+{
+    std::lock_guard lock(mutex_);
+    Told out;
+    // A read older than the values held (another search brought them past it) is told what the
+    // later register holds: more lines, never fewer, so where they lie stays true for it.
+    out.asRead = update(c) == upTo_;
+
+    const std::function<bool(std::string_view)> passes = on.valueTest(t_, c.collator);
+    const size_t n = lines_.size();
+    out.first = std::numeric_limits<qint64>::max();
+    uint32_t least = 0, greatest = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t i = keyOrder_ ? order_[k] : uint32_t(k);
+        const std::string_view v = text(i);
+        if (!passes(v))
+            continue;
+        if (out.values == 0)
+            least = i;
+        greatest = i;
+        ++out.values;
+        out.lines += lines_[i];
+        out.first = std::min(out.first, first_[i]);
+        out.last = std::max(out.last, last_[i]);
+        if (out.values <= keepAtMost)
+            out.passing.emplace_back(id_[i], std::string(v));
+    }
+    if (out.values > keepAtMost)
+        out.passing.clear();
+    if (out.values == 0) {
+        out.first = 0;
+        return out;
+    }
+    if (keyOrder_) {
+        // The keys the lines carry are made from the text as stored, as these are.
+        out.lo = c.collator.sortKey(text(least));
+        out.hi = c.collator.sortKey(text(greatest));
+    }
+    return out;
+}
+
+} // namespace db

@@ -187,3 +187,83 @@ TEST_F(SearchPlan, AStreamReadsTheRegisterAsItStoodAndHoldsNothingBetweenBlocks)
 }
 
 } // namespace
+
+// The ticket numbers a search tests in memory follow the register: lines added by this copy or by
+// another, and a register emptied and filled again to the same number of lines with other numbers.
+// The numbers mix what the stroke order tells apart only at its finer levels (letter case, tone
+// marks, blanks, full-width digits), so that every rule is held to the line-by-line answer.
+TEST(HeldTicketNumbers, FollowTheRegisterAndAnswerEveryRuleAsTheLinesDo)
+{
+    TempData data;
+    db::Store& s = data.store();
+    const char* odd[] = {"2003-01-01rkd", "2003-01-01RKD", "2003-01-01Rkd", "2003-01-01 rkd", "2003-01-01", "2003-01-0",
+                         "2003-01-01Ákd", "2003-01-01akd", "２００３-01-01", "2003-01-01-", "2003-01-02", "2002-12-31rkd",
+                         "2003-01-01rkd0001", "2003", "2003-01-01ｒｋｄ", "刹车2003"};
+    int serial = 0;
+    auto add = [&](db::Store& into, std::string_view table, int lines) {
+        const db::TableDef& t = db::schema::table(table);
+        db::Transaction tx(into);
+        for (int i = 0; i < lines; ++i, ++serial) {
+            db::Row r(t);
+            const QString number = serial % 3 == 0 ? QString::fromUtf8(odd[serial / 3 % std::size(odd)])
+                                                   : QDate(2003, 1, 1).addDays(serial % 40).toString(QStringLiteral("yyyy-MM-dd")) + u'x' +
+                                                         QString::number(serial % 7);
+            r.set(t.fields.front().name, number);
+            r.set("产品编号", QStringLiteral("SP%1").arg(serial % 50));
+            r.set("产品名称", nameOf(serial));
+            into.insert(r);
+        }
+        tx.commit();
+    };
+    auto expectEveryRule = [&](const char* when) {
+        for (std::string_view table : {db::tables::rkdj, db::tables::ckdj}) {
+            const std::string_view number = db::schema::table(table).fields.front().name;
+            const db::Order order = table == db::tables::rkdj ? db::Order::by(number) : db::Order::stored();
+            for (const QString& text : {QStringLiteral("2003-01-01"), QStringLiteral("2003-01-01r"), QStringLiteral("2003-01-01R"),
+                                        QStringLiteral("2003-01-01 "), QStringLiteral("2003"), QStringLiteral("２００３"),
+                                        QStringLiteral("rkd"), QStringLiteral("-0_-"), QStringLiteral("刹"), QStringLiteral("zzz")}) {
+                for (const Condition& c : {Condition::greater(number, text), Condition::less(number, text), Condition::greaterThanStar(number, text),
+                                           Condition::lessThanStar(number, text), Condition::notBefore(number, text) && Condition::notAfter(number, text + u'9'),
+                                           Condition::like(number, text), Condition::contains(number, text),
+                                           Condition::contains(number, text) && Condition::contains("产品名称", QStringLiteral("片"))}) {
+                    SCOPED_TRACE(std::string(when) + ", " + std::string(table) + ", " + text.toStdString());
+                    std::vector<std::pair<QByteArray, qint64>> found;
+                    db::Cursor cur(s, table);
+                    for (bool on = cur.first(); on; on = cur.next())
+                        if (c.matches(cur.current(), s.collator()))
+                            found.emplace_back(order.field.empty() ? QByteArray() : s.collator().sortKey(cur.current().text(number)), cur.current().rowid());
+                    std::stable_sort(found.begin(), found.end());
+                    std::vector<qint64> want;
+                    for (auto& [key, rowid] : found)
+                        want.push_back(rowid);
+                    const db::ResultSet rs = s.select(table, c, order);
+                    std::vector<qint64> got;
+                    for (const db::Row& r : rs.rowsAt(0, rs.count()))
+                        got.push_back(r.rowid());
+                    ASSERT_EQ(got, want);
+                }
+            }
+        }
+    };
+    for (std::string_view table : {db::tables::rkdj, db::tables::ckdj}) {
+        add(s, table, 600);
+        s.prepareSearches(table);
+    }
+    expectEveryRule("as first read");
+    for (std::string_view table : {db::tables::rkdj, db::tables::ckdj})
+        add(s, table, 45);
+    expectEveryRule("after lines added here");
+    {
+        auto other = db::Store::open(data.dir());
+        for (std::string_view table : {db::tables::rkdj, db::tables::ckdj})
+            add(*other, table, 30);
+    }
+    expectEveryRule("after lines added by another copy");
+    for (std::string_view table : {db::tables::rkdj, db::tables::ckdj}) {
+        const int lines = s.count(table);
+        s.empty(table);
+        serial += 1; // other numbers at the same places
+        add(s, table, lines);
+    }
+    expectEveryRule("after the registers were emptied and filled again as long");
+}

@@ -576,9 +576,14 @@ void BM_Search(benchmark::State& state, const SearchCase& k)
     record(state, {k.form->name, "search " + k.path + ", to the first rows on the list page", ms(toList) / n, bareFirst.ms, found, note});
 }
 
-// Waits until a list has stopped growing (the grid takes a gathered set's rows every 40 ms).
-void waitWhole(Screen& s)
+// Waits until a list has stopped growing (the grid takes a gathered set's rows every 40 ms), or
+// until it holds as many rows as expected (a copied set grows only once it is whole).
+void waitWhole(Screen& s, qint64 expect = -1)
 {
+    for (int tries = 0; expect >= 0 && tries < 2000 && s.grid()->model()->rowCount() != expect; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settle();
+    }
     for (int tries = 0; tries < 2000; ++tries) {
         settle();
         const int before = s.grid()->model()->rowCount();
@@ -681,6 +686,22 @@ std::vector<SearchCase> searchCases()
                            QString::fromStdString(from), false, {}, {}, {N + " >= ?1"},
                            {exact ? from : from + kTop}, true, exact ? QStringList{N + ", rowid"} : QStringList{}});
         }
+        // "<" with the same date part: the earlier half, under either rules.
+        {
+            const std::string before = year.toStdString() + "-01-01";
+            out.push_back({f, "\"<\" ticket number " + before + " (the earlier half)", true, qs(p.ticketField), "<",
+                           QString::fromStdString(before), false, {}, {}, {N + " < ?1"}, {before}, true,
+                           exact ? QStringList{N + ", rowid"} : QStringList{}});
+        }
+        // A ticket number no line holds, under like: every ticket number tested, nothing found.
+        out.push_back({f, "like ticket number zzz (no line)", true, qs(p.ticketField), "like", QStringLiteral("zzz"), false, {}, {},
+                       {QStringLiteral("instr(%1, ?1) > 0").arg(N), 
+                        t.hasPlainIndex(p.ticketField)
+                            ? QStringLiteral("%1 IN (SELECT value FROM %2 WHERE field = %3 AND instr(value, ?1) > 0)")
+                                  .arg(N, q(db::schema::dictionaryTable(t)))
+                                  .arg(t.indexOf(p.ticketField))
+                            : dict(t, p.ticketField, QStringLiteral("instr(value, ?1) > 0"))},
+                       {std::string("zzz")}, false});
         // "=" on a product code: the lines of one product (the stock-in rules), of ten (the stock-out
         // rules, its first six characters).
         {
@@ -827,6 +848,15 @@ void BM_ListToEnd(benchmark::State& state, const Form& f, bool afterSearch)
     Data& d = data();
     Clock::duration toFirst{}, toEnd{};
     std::int64_t rssBefore = 0, rssAfter = 0;
+    const db::TableDef& t = tableOf(f);
+    QString where = QStringLiteral("1");
+    if (afterSearch && f.name == std::string_view("kcpandian"))
+        where = QStringLiteral("\"库存数量\" > 0");
+    qint64 bareRows = 0;
+    {
+        bare::Statement count(*d.bare, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(q(t.name), where));
+        bareRows = countOf(count);
+    }
     qint64 rows = 0;
     for (auto _ : state) {
         settle();
@@ -839,7 +869,7 @@ void BM_ListToEnd(benchmark::State& state, const Form& f, bool afterSearch)
                 searchEveryLine(s, *f.profile);
         }
         // The whole list gathered before the scroll: what a user who scrolls finds there.
-        waitWhole(s);
+        waitWhole(s, bareRows);
         rssBefore = bench::residentKiB();
         auto t0 = Clock::now();
         if (!list)
@@ -854,10 +884,6 @@ void BM_ListToEnd(benchmark::State& state, const Form& f, bool afterSearch)
         rssAfter = bench::residentKiB();
         rows = g->model()->rowCount();
     }
-    const db::TableDef& t = tableOf(f);
-    QString where = QStringLiteral("1");
-    if (afterSearch && f.name == std::string_view("kcpandian"))
-        where = QStringLiteral("\"库存数量\" > 0");
     QString order = orderOf(f);
     QString reversed = order;
     reversed.replace(QStringLiteral(", rowid"), QStringLiteral(" DESC, rowid DESC"));
@@ -869,7 +895,6 @@ void BM_ListToEnd(benchmark::State& state, const Form& f, bool afterSearch)
     bare::Statement tail(*d.bare, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 LIMIT %5")
                                       .arg(bare::columns(t), q(t.name), where, reversed).arg(kScreenful));
     std::uint64_t sum = 0;
-    qint64 bareRows = 0;
     const double bareEnd = bareMs([&] { readAll(tail, t, sum); });
     const double bareCount = bareMs([&] { bareRows = countOf(count); });
     benchmark::DoNotOptimize(sum);

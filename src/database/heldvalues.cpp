@@ -43,7 +43,7 @@ void HeldValues::stop()
 {
     std::thread loader;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(loaderMutex_);
         loader = std::move(loader_);
     }
     if (loader.joinable())
@@ -52,9 +52,11 @@ void HeldValues::stop()
 
 void HeldValues::prepare(ReadPool& pool)
 {
-    std::lock_guard lock(mutex_);
-    if (loaded_ || loader_.joinable())
+    // Never waits for the values themselves: a screen opening while they are read goes on.
+    std::lock_guard lock(loaderMutex_);
+    if (prepared_)
         return;
+    prepared_ = true;
     loader_ = std::thread([this, &pool] {
         try {
             std::unique_ptr<ReadConnection> c = pool.take();
@@ -100,7 +102,11 @@ void HeldValues::load(ReadConnection& c, qint64 last, qint64 removals)
     last_.clear();
     lines_.clear();
     order_.clear();
-    std::vector<QByteArray> keys;
+    // The keys only for the order (one block, read once): the dictionary is in the order of the
+    // values' bytes, which for ticket numbers of digits, hyphens and small letters is already the
+    // stroke order's, so the sort is mostly a check.
+    std::string keys;
+    std::vector<uint32_t> keyAt{0};
     SQLite::Statement& st = c.cached(QStringLiteral("SELECT value, id, lines, first, last, lo FROM main.%1 WHERE field = ?")
                                          .arg(sql::quoted(schema::dictionaryTable(t_))));
     st.bind(1, t_.indexOf(field_));
@@ -114,17 +120,26 @@ void HeldValues::load(ReadConnection& c, qint64 last, qint64 removals)
         last_.push_back(st.getColumn(4).getInt64());
         if (keyOrder_) {
             const SQLite::Column k = st.getColumn(5);
-            keys.emplace_back(static_cast<const char*>(k.getBlob()), k.getBytes());
+            keys.append(static_cast<const char*>(k.getBlob()), size_t(k.getBytes()));
+            keyAt.push_back(uint32_t(keys.size()));
         }
     }
     st.reset();
     st.clearBindings();
     if (keyOrder_) {
+        auto key = [&](uint32_t i) { return std::string_view(keys).substr(keyAt[i], keyAt[i + 1] - keyAt[i]); };
+        auto before = [&](uint32_t a, uint32_t b) { return key(a) < key(b); };
         order_.resize(lines_.size());
         for (uint32_t i = 0; i < order_.size(); ++i)
             order_[i] = i;
-        std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+        if (!std::is_sorted(order_.begin(), order_.end(), before))
+            std::stable_sort(order_.begin(), order_.end(), before);
     }
+    for (auto* v : {&id_, &first_, &last_})
+        v->shrink_to_fit();
+    text_.shrink_to_fit();
+    at_.shrink_to_fit();
+    lines_.shrink_to_fit();
     rehash();
     upTo_ = last;
     removals_ = removals;

@@ -70,8 +70,10 @@ private:
     int width_;
     bool keyOrder_;
 
-    std::mutex mutex_;
+    std::mutex loaderMutex_; // the background read's thread
     std::thread loader_;
+    bool prepared_ = false;
+    std::mutex mutex_; // the values
     bool loaded_ = false;
     qint64 upTo_ = 0;     // the register's last line as the values were last brought up to it
     qint64 removals_ = 0; // removals of its lines recorded then

@@ -956,7 +956,7 @@ void BM_HeldResult(benchmark::State& state)
             }
             sqlite3_busy_timeout(writer->handle(), 5000);
             t0 = Clock::now();
-            s.click("lastButton"); // waits for the whole set
+            s.click("lastButton"); // the set still being gathered: its last line read ahead
             s.paint();
             lastAtOnce = ms(Clock::now() - t0);
             s.click("firstButton");
@@ -987,7 +987,7 @@ void BM_HeldResult(benchmark::State& state)
     state.counters["rss_growth_kib"] = double(rssGrowth);
     char note[320];
     std::snprintf(note, sizeof note,
-                  "最后一个 at once (waits for the whole set) %s; 最后一个 on the whole set %s; resident memory +%lld MB with the set held; "
+                  "最后一个 at once (the set still gathered) %s; 最后一个 on the whole set %s; resident memory +%lld MB with the set held; "
                   "checkpoint while gathering: %s, once whole: log %lld KB -> %lld KB",
                   bench::formatMs(lastAtOnce).c_str(), bench::formatMs(lastWhole).c_str(), static_cast<long long>(rssGrowth / 1024),
                   busyWhileGathering ? "busy (a read open)" : "done", static_cast<long long>(walBefore / 1024),

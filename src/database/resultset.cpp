@@ -52,6 +52,9 @@ struct ResultSet::Rows {
     // The search, for reading a register's set again as a stream.
     Condition where;
     Order order;
+    // A register's set known to hold `known` rows and still being gathered: its last row's place
+    // and rowid, read ahead by a search of its own from the end (最后一个 at once).
+    std::optional<std::pair<int, qint64>> tail;
     bool done = false;
     std::optional<Error> failure;
 
@@ -380,6 +383,8 @@ bool ResultSet::has(int index) const
     if (!rows_ || index < 0)
         return false;
     std::unique_lock lock(rows_->mutex);
+    if (rows_->tail && rows_->tail->first == index)
+        return true;
     rows_->grown.wait(lock, [&] { return rows_->done || rows_->gathered() > index; });
     return rows_->gathered() > index;
 }
@@ -395,6 +400,23 @@ std::vector<Row> ResultSet::rowsAt(int first, int n) const
     if (!rows_ || first < 0 || n <= 0)
         return {};
     Rows& r = *rows_;
+    if (n == 1) {
+        // The last row read ahead: by its rowid, whatever has been gathered.
+        std::optional<qint64> ahead;
+        {
+            std::lock_guard lock(r.mutex);
+            if (r.tail && r.tail->first == first && r.gathered() <= first)
+                ahead = r.tail->second;
+        }
+        if (ahead) {
+            std::vector<Row> out;
+            translateSqliteErrors([&] {
+                PooledConnection c(r.pool);
+                out = c->readRows(*r.table, &*ahead, 1);
+            });
+            return out;
+        }
+    }
     r.waitFor(first + n - 1);
     const int to = std::min(first + n, available());
     if (first >= to)
@@ -445,8 +467,56 @@ bool ResultSet::first()
     return onRow();
 }
 
+void ResultSet::readTail() const
+{
+    Rows& r = *rows_;
+    std::optional<qint64> lastLine;
+    int n = 0;
+    {
+        std::lock_guard lock(r.mutex);
+        if (!r.table->appendOnly || !r.known || r.done || r.tail || !r.lastLine || *r.known <= r.gathered())
+            return;
+        lastLine = r.lastLine;
+        n = *r.known;
+    }
+    // The set's order turned round, over the lines the search could see: its first row is the
+    // set's last.
+    std::optional<qint64> rowid;
+    translateSqliteErrors([&] {
+        PooledConnection c(r.pool);
+        const TableDef& t = *r.table;
+        c->run(QStringLiteral("BEGIN"));
+        try {
+            const RegisterPlan plan = RegisterPlan::make(*c, c->collator, t, r.where, r.order, r.pool.get());
+            if (!plan.findsNothing) {
+                std::vector<Condition::Bound> binds = plan.binds(t, c->collator);
+                binds.push_back(std::int64_t(*lastLine));
+                SQLite::Statement& st = c->cachedBy(plan.key + "|tail", [&] {
+                    return QStringLiteral("SELECT rowid") + plan.fromWhere(t, c->collator) + QStringLiteral(" AND rowid <= ?") +
+                           sql::orderBy(t, r.order, true) + QStringLiteral(" LIMIT 1");
+                });
+                sql::bindAll(st, 1, binds);
+                if (st.executeStep())
+                    rowid = st.getColumn(0).getInt64();
+                st.reset();
+                st.clearBindings();
+            }
+        } catch (...) {
+            c->run(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        c->run(QStringLiteral("COMMIT"));
+    });
+    if (rowid) {
+        std::lock_guard lock(r.mutex);
+        r.tail.emplace(n - 1, *rowid);
+    }
+}
+
 bool ResultSet::last()
 {
+    if (rows_)
+        readTail();
     const int n = count();
     pos_ = n > 0 ? n - 1 : -1;
     return onRow();

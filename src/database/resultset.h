@@ -72,6 +72,8 @@ private:
     explicit ResultSet(std::shared_ptr<Rows> rows);
     // Whether the set has a row at this place (waits only as far as needed to know).
     bool has(int index) const;
+    // Reads the last row of a large register set ahead of its gathering.
+    void readTail() const;
 
     std::shared_ptr<Rows> rows_;
     int pos_ = -1;

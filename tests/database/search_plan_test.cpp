@@ -188,6 +188,27 @@ TEST_F(SearchPlan, AStreamReadsTheRegisterAsItStoodAndHoldsNothingBetweenBlocks)
 
 } // namespace
 
+// "最后一个" right after a search: the set's last line, whether it has been gathered yet or is
+// read ahead from the end; then the steps back from it and the whole set as gathered.
+TEST_F(SearchPlan, TheLastLineIsTheSetsLastBeforeAndAfterItIsGathered)
+{
+    for (const auto& [table, c] : {std::pair{db::tables::rkdj, Condition::greaterThanStar("入库票号", QStringLiteral("2003-03"))},
+                                   std::pair{db::tables::ckdj, Condition::like("产品名称", QStringLiteral("%"))},
+                                   std::pair{db::tables::ckdj, Condition::contains("产品名称", QStringLiteral("片"))}}) {
+        SCOPED_TRACE(std::string(table));
+        const db::Order order = table == db::tables::rkdj ? db::Order::by("入库票号") : db::Order::stored();
+        const std::vector<qint64> want = expected(table, c, order);
+        ASSERT_GT(want.size(), 1000u);
+        db::ResultSet rs = data_->store().select(table, c, order);
+        ASSERT_TRUE(rs.last());
+        EXPECT_EQ(rs.current().rowid(), want.back());
+        ASSERT_TRUE(rs.previous());
+        EXPECT_EQ(rs.current().rowid(), want[want.size() - 2]);
+        EXPECT_EQ(rs.count(), int(want.size()));
+        EXPECT_EQ(rs.rowAt(rs.count() - 1).rowid(), want.back());
+    }
+}
+
 // The ticket numbers a search tests in memory follow the register: lines added by this copy or by
 // another, and a register emptied and filled again to the same number of lines with other numbers.
 // The numbers mix what the stroke order tells apart only at its finer levels (letter case, tone

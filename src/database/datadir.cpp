@@ -515,7 +515,36 @@ void lockCreation(int parent, const QString& dir)
 // Builds one file, complete, under its final name in the building folder: made owner-only
 // before the engine opens it (the journal and log files the engine makes later take the file's
 // mode), filled in one transaction, switched to write-ahead mode and written to disk.
-void buildFile(const QString& path, Container c, const Row& admin, const Collator& coll, const QString& dir)
+// A new data directory's content: the settlement methods and the first operator, the business's
+// (empty) details.
+void fillNew(SQLite::Database& conn, Container c, const Row& admin)
+{
+    if (c == Container::Parts) {
+        for (auto& m : defaultSettlementMethods()) {
+            SQLite::Statement st(conn, "INSERT INTO tabjsfs (结算方式) VALUES (?)");
+            st.bind(1, sql::utf8(m));
+            st.exec();
+        }
+        const TableDef& pv = schema::table(tables::purview);
+        QStringList names, marks;
+        for (auto& f : pv.fields) {
+            names << sql::quoted(f.name);
+            marks << QStringLiteral("?");
+        }
+        names << sql::quoted(schema::sortKeyColumn(field::operatorName))
+              << sql::quoted(schema::sortKeyColumn(field::operatorNumber));
+        marks << QStringLiteral("ard_sortkey(?2)") << QStringLiteral("ard_sortkey(?1)");
+        SQLite::Statement st(conn, sql::utf8(QStringLiteral("INSERT INTO tabpurview (%1) VALUES (%2)")
+                                                 .arg(names.join(u','), marks.join(u','))));
+        for (int i = 0; i < admin.size(); ++i)
+            sql::bindValue(st, i + 1, pv.fields[size_t(i)], admin.at(i));
+        st.exec();
+    } else {
+        conn.exec("INSERT INTO tabbdwdy DEFAULT VALUES");
+    }
+}
+
+void buildFile(const QString& path, Container c, const Fill& fill, const Collator& coll, const QString& dir)
 {
     {
         Descriptor d{::open(encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
@@ -545,29 +574,7 @@ void buildFile(const QString& path, Container c, const Row& admin, const Collato
             meta.bind(2, QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex().toStdString());
             meta.exec();
         }
-        if (c == Container::Parts) {
-            for (auto& m : defaultSettlementMethods()) {
-                SQLite::Statement st(conn, "INSERT INTO tabjsfs (结算方式) VALUES (?)");
-                st.bind(1, sql::utf8(m));
-                st.exec();
-            }
-            const TableDef& pv = schema::table(tables::purview);
-            QStringList names, marks;
-            for (auto& f : pv.fields) {
-                names << sql::quoted(f.name);
-                marks << QStringLiteral("?");
-            }
-            names << sql::quoted(schema::sortKeyColumn(field::operatorName))
-                  << sql::quoted(schema::sortKeyColumn(field::operatorNumber));
-            marks << QStringLiteral("ard_sortkey(?2)") << QStringLiteral("ard_sortkey(?1)");
-            SQLite::Statement st(conn, sql::utf8(QStringLiteral("INSERT INTO tabpurview (%1) VALUES (%2)")
-                                                     .arg(names.join(u','), marks.join(u','))));
-            for (int i = 0; i < admin.size(); ++i)
-                sql::bindValue(st, i + 1, pv.fields[size_t(i)], admin.at(i));
-            st.exec();
-        } else {
-            conn.exec("INSERT INTO tabbdwdy DEFAULT VALUES");
-        }
+        fill(conn, c);
         tx.commit();
         // The file's first page carries an identity too: the engine's schema counter, which no
         // later change moves (the schema is never changed), set to a random number. That page is
@@ -631,7 +638,14 @@ void create(const QString& given, const FirstOperator& admin)
     first.set(field::level, QStringLiteral("1"));
     for (auto f : schema::rightFields())
         first.set(f, true);
+    createWith(dir, [&](SQLite::Database& conn, Container c) { fillNew(conn, c, first); });
+}
 
+void createWith(const QString& given, const Fill& fill)
+{
+    const QString dir = QFileInfo(given).absoluteFilePath();
+    if (exists(dir))
+        throw Error(Error::Kind::Exists, QStringLiteral("数据目录 %1 已经存在。").arg(native(dir)));
     const QString parent = QFileInfo(dir).absolutePath();
     if (!QDir().mkpath(parent))
         throw Error(Error::Kind::Io, QStringLiteral("数据目录 %1 未能建立。").arg(native(dir)), parent);
@@ -655,7 +669,7 @@ void create(const QString& given, const FirstOperator& admin)
             failed(errno, dir, parent);
         Collator coll;
         for (Container c : {Container::Parts, Container::Info})
-            buildFile(pathOf(building, c), c, first, coll, dir);
+            buildFile(pathOf(building, c), c, fill, coll, dir);
         // Nothing but the two files: a journal or log the engine could not remove would go along.
         QStringList made = QDir(building).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
         if (made != QStringList({schema::fileName(Container::Info), schema::fileName(Container::Parts)}))

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace SQLite {
@@ -42,6 +43,11 @@ std::unique_ptr<SQLite::Database> openChecked(const QString& path);
 // Clears what an interrupted creation left first. Throws Error Exists when a data directory is
 // there already, DiskFull when the disk is full (leaving nothing behind).
 void create(const QString& dir, const FirstOperator& admin);
+
+// Creates a data directory as `create` does (whole or not at all), its files filled by `fill`
+// after the schema and the file's own facts are in place (one transaction a file).
+using Fill = std::function<void(SQLite::Database& conn, Container c)>;
+void createWith(const QString& dir, const Fill& fill);
 // Sort keys depend on the collation rules of the ICU in use; after an ICU upgrade they are
 // computed again so that every order stays right.
 void refreshSortKeys(SQLite::Database& conn);

@@ -1,0 +1,28 @@
+#pragma once
+// Moving a shop's books between a data directory and a database on a PostgreSQL server, both
+// ways, each a consistent copy of every table (the lines' rowids, sort keys and value numbers
+// included) or nothing at all.
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace db::move {
+
+// How many rows each table holds after a move (on the side moved to).
+using Counts = std::vector<std::pair<QString, qint64>>;
+
+// The data directory onto the server's database, which must hold no tables: the declared schema is
+// made there and every table copied, in one transaction of the server's. Refused while another
+// copy of the program has the directory open.
+Counts toServer(const QString& dir, const QString& conninfo);
+
+// A new data directory from the server's database, read as it stood at one moment; the directory
+// must not exist yet, and is made whole or not at all.
+Counts fromServer(const QString& conninfo, const QString& dir);
+
+// The statements that make the declared schema on a server.
+std::vector<QString> serverSchema();
+
+} // namespace db::move

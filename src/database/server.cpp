@@ -1,0 +1,212 @@
+#include "database/server.h"
+
+#include "database/error.h"
+
+#include <QStringList>
+
+#include <libpq-fe.h>
+
+#include <cstring>
+
+namespace db::server {
+
+Result::Result(pg_result* r) : r_(r) {}
+Result::~Result()
+{
+    if (r_)
+        PQclear(r_);
+}
+Result::Result(Result&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+int Result::rows() const { return PQntuples(r_); }
+int Result::columns() const { return PQnfields(r_); }
+bool Result::isNull(int row, int column) const { return PQgetisnull(r_, row, column) != 0; }
+QByteArray Result::bytes(int row, int column) const
+{
+    return QByteArray(PQgetvalue(r_, row, column), PQgetlength(r_, row, column));
+}
+QString Result::text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
+qint64 Result::number(int row, int column) const { return bytes(row, column).toLongLong(); }
+
+Connection::Connection(const QString& conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(info.constData(), &parseError);
+    if (!options) {
+        const QString why = parseError ? QString::fromUtf8(parseError) : QString();
+        PQfreemem(parseError);
+        throw Error(Error::Kind::Other, QStringLiteral("数据库服务器的连接设置写得不对：%1").arg(conninfo), why);
+    }
+    bool password = false;
+    QStringList named;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        if (std::strcmp(o->keyword, "password") == 0)
+            password = true;
+        else if (std::strcmp(o->keyword, "host") == 0 || std::strcmp(o->keyword, "dbname") == 0 || std::strcmp(o->keyword, "user") == 0 ||
+                 std::strcmp(o->keyword, "port") == 0)
+            named << QStringLiteral("%1=%2").arg(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    }
+    PQconninfoFree(options);
+    // A password written here would stand in the clear wherever the setting is kept or shown.
+    if (password)
+        throw Error(Error::Kind::Other,
+                    QStringLiteral("数据库服务器的连接设置中不能写密码。请把密码写在密码文件（~/.pgpass）中，或由服务器认证。"));
+    named_ = named.join(u' ');
+    c_ = PQconnectdb(info.constData());
+    if (!c_ || PQstatus(c_) != CONNECTION_OK) {
+        const QString why = c_ ? QString::fromUtf8(PQerrorMessage(c_)).trimmed() : QString();
+        if (c_)
+            PQfinish(c_);
+        c_ = nullptr;
+        throw Error(Error::Kind::Io, QStringLiteral("连接不上数据库服务器（%1）。").arg(named_), why);
+    }
+    exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+}
+
+Connection::~Connection()
+{
+    if (c_)
+        PQfinish(c_);
+}
+
+QString Connection::describe() const
+{
+    return named_;
+}
+
+void Connection::fail(const QString& what) const
+{
+    throw Error(Error::Kind::Io, QStringLiteral("数据库服务器（%1）未能完成操作。").arg(named_),
+                what + QStringLiteral(": ") + QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+}
+
+Result Connection::exec(const QString& sql, const Params& params)
+{
+    const QByteArray text = sql.toUtf8();
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const auto& p : params) {
+        values.push_back(p ? p->constData() : nullptr);
+        lengths.push_back(p ? int(p->size()) : 0);
+    }
+    Result r(PQexecParams(c_, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(), nullptr, 0));
+    const ExecStatusType s = PQresultStatus(r.raw());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        fail(sql.left(200));
+    return r;
+}
+
+void Connection::copyIn(const QString& copySql, const std::function<bool(QByteArray&)>& next)
+{
+    Result start(PQexec(c_, copySql.toUtf8().constData()));
+    if (PQresultStatus(start.raw()) != PGRES_COPY_IN)
+        fail(copySql);
+    QByteArray chunk;
+    for (bool more = true; more;) {
+        chunk.clear();
+        more = next(chunk);
+        if (!chunk.isEmpty() && PQputCopyData(c_, chunk.constData(), int(chunk.size())) != 1)
+            fail(copySql);
+    }
+    if (PQputCopyEnd(c_, nullptr) != 1)
+        fail(copySql);
+    for (PGresult* r = PQgetResult(c_); r; r = PQgetResult(c_)) {
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            fail(copySql);
+    }
+}
+
+void Connection::copyOut(const QString& copySql, const std::function<void(const char*, int)>& row)
+{
+    Result start(PQexec(c_, copySql.toUtf8().constData()));
+    if (PQresultStatus(start.raw()) != PGRES_COPY_OUT)
+        fail(copySql);
+    for (;;) {
+        char* buffer = nullptr;
+        const int n = PQgetCopyData(c_, &buffer, 0);
+        if (n == -1)
+            break;
+        if (n < 0)
+            fail(copySql);
+        int length = n;
+        if (length > 0 && buffer[length - 1] == '\n')
+            --length;
+        row(buffer, length);
+        PQfreemem(buffer);
+    }
+    for (PGresult* r = PQgetResult(c_); r; r = PQgetResult(c_)) {
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            fail(copySql);
+    }
+}
+
+void appendText(QByteArray& out, const char* s, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const char ch = s[i];
+        switch (ch) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += ch;
+        }
+    }
+}
+
+void appendBytes(QByteArray& out, const void* data, int n)
+{
+    // Written as "\\x…": the copy's escape of the backslash, then bytea's hex form.
+    out += "\\\\x";
+    out += QByteArray(static_cast<const char*>(data), n).toHex();
+}
+
+std::vector<std::optional<QByteArray>> splitCopyRow(const char* row, int length)
+{
+    std::vector<std::optional<QByteArray>> out;
+    QByteArray field;
+    bool null = false;
+    auto end = [&] {
+        if (null)
+            out.emplace_back(std::nullopt);
+        else
+            out.emplace_back(field);
+        field.clear();
+        null = false;
+    };
+    for (int i = 0; i < length; ++i) {
+        const char ch = row[i];
+        if (ch == '\t') {
+            end();
+        } else if (ch == '\\' && i + 1 < length) {
+            const char e = row[++i];
+            switch (e) {
+            case 'N': null = true; break;
+            case 't': field += '\t'; break;
+            case 'n': field += '\n'; break;
+            case 'r': field += '\r'; break;
+            case 'b': field += '\b'; break;
+            case 'f': field += '\f'; break;
+            case 'v': field += '\v'; break;
+            default: field += e;
+            }
+        } else {
+            field += ch;
+        }
+    }
+    end();
+    return out;
+}
+
+QByteArray fromHexBytes(const QByteArray& text)
+{
+    return text.startsWith("\\x") ? QByteArray::fromHex(text.mid(2)) : text;
+}
+
+} // namespace db::server

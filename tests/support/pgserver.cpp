@@ -1,0 +1,67 @@
+#include "support/pgserver.h"
+
+#include "database/server.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+// A server started by this program when no run-wide one is named; stopped as the program ends.
+struct OwnServer {
+    QString folder;
+    OwnServer()
+    {
+        folder = QDir::temp().filePath(QStringLiteral("ardenvo-pg-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0')));
+        if (QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("start"), folder}) != 0)
+            throw std::runtime_error("the tests' PostgreSQL server did not start (tools/pgserver.sh)");
+    }
+    ~OwnServer() { QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder}); }
+};
+
+QString host()
+{
+    if (const char* named = std::getenv("ARDENVO_TEST_PGHOST"); named && *named)
+        return QString::fromLocal8Bit(named);
+    static OwnServer own;
+    return own.folder;
+}
+
+} // namespace
+
+QString ServerDatabase::maintenance()
+{
+    return QStringLiteral("host=%1 dbname=postgres user=ardenvo").arg(host());
+}
+
+ServerDatabase::ServerDatabase()
+    : name_(QStringLiteral("t%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QChar(u'0')))
+{
+    db::server::Connection c(maintenance());
+    // A name of hex digits only: nothing in it is read as SQL.
+    c.exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    try {
+        db::server::Connection c(maintenance());
+        c.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    } catch (...) {
+    }
+}
+
+QString ServerDatabase::conninfo() const
+{
+    return QStringLiteral("host=%1 dbname=%2 user=ardenvo").arg(host(), name_);
+}
+
+} // namespace testing_support

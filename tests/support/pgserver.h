@@ -1,0 +1,26 @@
+#pragma once
+// A database of its own for one test on the tests' throwaway PostgreSQL server (the one ctest
+// starts for the run, named by ARDENVO_TEST_PGHOST; run alone, the test program starts one of
+// its own), dropped when the test ends.
+
+#include <QString>
+
+namespace testing_support {
+
+class ServerDatabase {
+public:
+    ServerDatabase();
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+    // "host=<socket folder> dbname=<this database> user=ardenvo"
+    QString conninfo() const;
+    // The same server's maintenance database, for making and dropping databases.
+    static QString maintenance();
+    const QString& name() const { return name_; }
+
+private:
+    QString name_;
+};
+
+} // namespace testing_support

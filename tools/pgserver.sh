@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL server for the tests: a cluster of its own in FOLDER/data, reached only by
+# the Unix socket in FOLDER (no TCP port), with the cluster's own user "ardenvo" trusted on it (the
+# folder is private to its owner). "stop" ends it and removes the folder.
+#   tools/pgserver.sh start FOLDER
+#   tools/pgserver.sh stop FOLDER
+set -euo pipefail
+cmd=${1:?start or stop} dir=${2:?folder}
+bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+[ -n "$bin" ] || { echo "no PostgreSQL server installed (the package postgresql)" >&2; exit 1; }
+# The server refuses to run as root: under root it runs as the server's own system user.
+as=()
+if [ "$(id -u)" = 0 ]; then as=(runuser -u postgres --); fi
+case $cmd in
+start)
+  if [ -f "$dir/data/postmaster.pid" ]; then "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true; fi
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  if [ "$(id -u)" = 0 ]; then chown postgres "$dir"; fi
+  "${as[@]}" "$bin/initdb" -D "$dir/data" -U ardenvo -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 \
+    || { cat "$dir/initdb.log" >&2; exit 1; }
+  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
+    || { cat "$dir/server.log" >&2; exit 1; }
+  ;;
+stop)
+  if [ -d "$dir/data" ]; then "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true; fi
+  rm -rf "$dir"
+  ;;
+*) echo "start or stop" >&2; exit 2 ;;
+esac

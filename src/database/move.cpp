@@ -162,8 +162,15 @@ Counts toServer(const QString& dir, const QString& conninfo)
     case Holds::Other:
         throw Error(Error::Kind::Schema, QStringLiteral("服务器上的数据库（%1）中已有别的表，不是本程序的空数据库，不能移入。").arg(pg.describe()));
     }
-    for (const QString& s : serverSchema())
-        pg.exec(s);
+    // The tables first and their indexes after the rows: an index built once over every row is
+    // several times quicker than one kept up to date row by row.
+    std::vector<QString> indexes;
+    for (const QString& s : serverSchema()) {
+        if (s.startsWith(QStringLiteral("CREATE TABLE")))
+            pg.exec(s);
+        else
+            indexes.push_back(s);
+    }
     // One read of both files: the data as it stands at one moment.
     source->exec("BEGIN");
     Counts counts;
@@ -202,6 +209,8 @@ Counts toServer(const QString& dir, const QString& conninfo)
     }
     pg.exec(QStringLiteral("INSERT INTO public.%1 (file, key, value) VALUES ('', $1, $2)").arg(QLatin1String(datadir::kMetaTable)),
             {QByteArray(kSchemaKey), schemaMark().toUtf8()});
+    for (const QString& s : indexes)
+        pg.exec(s);
     // Every table as many rows on both sides before the copy counts as made.
     for (const auto& [name, rows] : counts) {
         const Copied* t = nullptr;

@@ -1,0 +1,17 @@
+#pragma once
+// The program's command for moving the books between its data directory and a PostgreSQL
+// server, run from a shell instead of the windows:
+//   ardenvo --move-to-server "host=… dbname=… user=…"
+//   ardenvo --move-from-server "host=… dbname=… user=…"
+// It reports what it moved, or why it moved nothing, in the program's words.
+
+#include <QStringList>
+
+#include <optional>
+
+namespace app {
+
+// The exit code of the command when the arguments ask for one; nothing when they do not.
+std::optional<int> runMoveCommand(const QStringList& arguments);
+
+} // namespace app

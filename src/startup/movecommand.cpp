@@ -20,7 +20,7 @@ void say(FILE* to, const QString& text)
 
 } // namespace
 
-std::optional<int> runMoveCommand(const QStringList& arguments)
+std::optional<int> runMoveCommand(const QStringList& arguments, const QString& home)
 {
     const int to = arguments.indexOf(QStringLiteral("--move-to-server"));
     const int from = arguments.indexOf(QStringLiteral("--move-from-server"));
@@ -32,8 +32,9 @@ std::optional<int> runMoveCommand(const QStringList& arguments)
         return 2;
     }
     const QString conninfo = arguments.at(at + 1);
-    if (!enterHomeFolder()) {
-        say(stderr, QStringLiteral("进入程序所在的文件夹 %1 失败。").arg(QDir::toNativeSeparators(programFolder())));
+    const QString folder = home.isEmpty() ? programFolder() : home;
+    if (!enterHomeFolder(folder)) {
+        say(stderr, QStringLiteral("进入程序所在的文件夹 %1 失败。").arg(QDir::toNativeSeparators(folder)));
         return 1;
     }
     const QString dir = dataDirectory();

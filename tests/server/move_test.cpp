@@ -11,6 +11,7 @@
 #include "database/server.h"
 #include "database/store.h"
 #include "database/ticket.h"
+#include "startup/movecommand.h"
 #include "support/pgserver.h"
 #include "support/tempdir.h"
 
@@ -197,4 +198,26 @@ TEST(MoveToServer, RefusesWhatWouldLoseOrMixBooksAndWritesNothing)
     EXPECT_EQ(refusal([&] { db::move::fromServer(empty.conninfo(), nowhere); }), db::Error::Kind::Missing);
     EXPECT_FALSE(QDir(nowhere).exists());
     EXPECT_FALSE(QDir(nowhere + QStringLiteral(".creating")).exists());
+}
+
+// The command as a shop runs it from the program's folder: there and back, a wrong use told.
+TEST(MoveCommand, MovesTheProgramsDataDirectoryAndSaysWhatItDid)
+{
+    TempData data;
+    fill(data.store());
+    data.close();
+    ServerDatabase server;
+    const QString saved = QDir::currentPath();
+    EXPECT_FALSE(app::runMoveCommand({QStringLiteral("ardenvo")}, data.home()));
+    EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-to-server")}, data.home()), 2);
+    EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-to-server"), server.conninfo()}, data.home()), 0);
+    EXPECT_GT(tablesOn(server), 20);
+    // Back into the same folder once its data directory has been put aside.
+    const auto before = contents(data.dir());
+    ASSERT_TRUE(QDir().rename(data.dir(), data.dir() + QStringLiteral(".old")));
+    EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-from-server"), server.conninfo()}, data.home()), 0);
+    EXPECT_EQ(contents(data.dir()), before);
+    // A second move back finds the directory there and moves nothing.
+    EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-from-server"), server.conninfo()}, data.home()), 1);
+    QDir::setCurrent(saved);
 }

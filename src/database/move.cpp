@@ -1,5 +1,6 @@
 #include "database/move.h"
 
+#include "database/backup.h"
 #include "database/collation.h"
 #include "database/datadir.h"
 #include "database/error.h"
@@ -7,6 +8,7 @@
 #include "database/schema.h"
 #include "database/server.h"
 #include "database/sql.h"
+#include "database/store.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -15,6 +17,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace db::move {
 
@@ -295,6 +299,29 @@ Counts fromServer(const QString& conninfo, const QString& dir)
     });
     pg.exec(QStringLiteral("COMMIT"));
     return counts;
+}
+
+void backupFromServer(const QString& conninfo, const QString& folder)
+{
+    const QString target = QFileInfo(folder).absoluteFilePath();
+    if (folder.isEmpty() || !QFileInfo(target).isDir())
+        throw Error(Error::Kind::Missing, QStringLiteral("此路径不存在！"));
+    // The passing copy stands beside the backup, on the disk the user chose for it; one left by
+    // a backup that was stopped goes first.
+    const QString prefix = QStringLiteral(".ardenvo-server-backup-");
+    for (const QString& left : QDir(target).entryList({prefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        QDir(QDir(target).filePath(left)).removeRecursively();
+    QTemporaryDir work(QDir(target).filePath(prefix + QStringLiteral("XXXXXX")));
+    if (!work.isValid())
+        throw Error(Error::Kind::Io, QStringLiteral("在文件夹 %1 中建立临时文件夹失败。").arg(QDir::toNativeSeparators(target)), work.errorString());
+    const QString books = QDir(work.path()).filePath(QStringLiteral("database"));
+    fromServer(conninfo, books);
+    auto store = Store::open(books);
+    BackupJob job(*store, target);
+    while (!job.finished())
+        QThread::msleep(20);
+    if (auto failed = job.failure())
+        throw *failed;
 }
 
 } // namespace db::move

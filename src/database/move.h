@@ -22,6 +22,11 @@ Counts toServer(const QString& dir, const QString& conninfo);
 // must not exist yet, and is made whole or not at all.
 Counts fromServer(const QString& conninfo, const QString& dir);
 
+// A backup of the server's books into `folder`: the same two data files a backup of a data
+// directory writes (so that it restores onto either), replacing an earlier backup there only once
+// both are whole. The books are moved back into a passing folder inside `folder` first.
+void backupFromServer(const QString& conninfo, const QString& folder);
+
 // The statements that make the declared schema on a server.
 std::vector<QString> serverSchema();
 

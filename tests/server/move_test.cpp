@@ -3,6 +3,7 @@
 // like any other; and every move the user could ask for wrongly refused with a clear message,
 // nothing written.
 
+#include "database/backup.h"
 #include "database/bookscheck.h"
 #include "database/error.h"
 #include "database/move.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -220,4 +222,43 @@ TEST(MoveCommand, MovesTheProgramsDataDirectoryAndSaysWhatItDid)
     // A second move back finds the directory there and moves nothing.
     EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-from-server"), server.conninfo()}, data.home()), 1);
     QDir::setCurrent(saved);
+}
+
+// A backup of the server's books is the two data files a backup of a data directory is: restored
+// onto a shop's data directory, it gives the books that were moved; an earlier backup in the folder
+// is replaced, and nothing of the passing copy is left there.
+TEST(BackupFromServer, WritesTheDataFilesThatRestoreOntoADataDirectory)
+{
+    TempData data;
+    fill(data.store());
+    data.close();
+    const auto moved = contents(data.dir());
+    ServerDatabase server;
+    db::move::toServer(data.dir(), server.conninfo());
+
+    QTemporaryDir folder;
+    EXPECT_EQ(refusal([&] { db::move::backupFromServer(server.conninfo(), folder.path() + QStringLiteral("/missing")); }),
+              db::Error::Kind::Missing);
+    // Something in the folder already: an earlier backup of other books.
+    {
+        TempData earlier;
+        db::BackupJob job(earlier.store(), folder.path());
+        while (!job.finished())
+            QThread::msleep(10);
+        ASSERT_FALSE(job.failure());
+    }
+    db::move::backupFromServer(server.conninfo(), folder.path());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({QStringLiteral("infodb.db"), QStringLiteral("partsdb.db")}));
+
+    TempData shop;
+    {
+        db::RestoreJob job(shop.store(), folder.path());
+        while (!job.finished())
+            QThread::msleep(10);
+        ASSERT_FALSE(job.failure());
+        job.replace();
+    }
+    shop.close();
+    EXPECT_EQ(contents(shop.dir()), moved);
 }

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -425,6 +426,15 @@ void BM_Search(benchmark::State& state, const SearchCase& k)
         readAll(first, sum);
     });
     benchmark::DoNotOptimize(sum);
+    // The list shows the first screenful with the search and the rest once it is gathered (a
+    // copied set grows when it is whole): the count is the list's once it has stopped growing.
+    s.tab(1);
+    for (int tries = 0; tries < 1000 && s.grid()->model()->rowCount() != bareFound; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        settle();
+    }
+    found = s.grid()->model()->rowCount();
+    s.tab(0);
     if (bareFound != found || !gBoxes.empty())
         state.SkipWithError(("the screen found " + std::to_string(found) + " rows, the bare statement " +
                              std::to_string(bareFound) + (gBoxes.empty() ? "" : ", and a box was shown"))

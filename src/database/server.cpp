@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <memory>
 
 namespace db::server {
 
@@ -98,6 +99,17 @@ Result Connection::exec(const QString& sql, const Params& params)
     return r;
 }
 
+void Connection::endCopy(const QString& copySql)
+{
+    // The copy's outcome, after its last row.
+    for (PGresult* r = PQgetResult(c_); r; r = PQgetResult(c_)) {
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        if (!ok)
+            fail(copySql);
+    }
+}
+
 void Connection::copyIn(const QString& copySql, const std::function<bool(QByteArray&)>& next)
 {
     Result start(PQexec(c_, copySql.toUtf8().constData()));
@@ -112,12 +124,7 @@ void Connection::copyIn(const QString& copySql, const std::function<bool(QByteAr
     }
     if (PQputCopyEnd(c_, nullptr) != 1)
         fail(copySql);
-    for (PGresult* r = PQgetResult(c_); r; r = PQgetResult(c_)) {
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        if (!ok)
-            fail(copySql);
-    }
+    endCopy(copySql);
 }
 
 void Connection::copyOut(const QString& copySql, const std::function<void(const char*, int)>& row)
@@ -132,18 +139,13 @@ void Connection::copyOut(const QString& copySql, const std::function<void(const 
             break;
         if (n < 0)
             fail(copySql);
+        const std::unique_ptr<char, void (*)(void*)> held(buffer, PQfreemem);
         int length = n;
         if (length > 0 && buffer[length - 1] == '\n')
             --length;
         row(buffer, length);
-        PQfreemem(buffer);
     }
-    for (PGresult* r = PQgetResult(c_); r; r = PQgetResult(c_)) {
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        PQclear(r);
-        if (!ok)
-            fail(copySql);
-    }
+    endCopy(copySql);
 }
 
 void appendText(QByteArray& out, const char* s, int n)

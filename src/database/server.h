@@ -58,6 +58,7 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& what) const;
+    void endCopy(const QString& copySql);
     pg_conn* c_ = nullptr;
     QString named_;
 };

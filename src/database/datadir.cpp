@@ -554,7 +554,10 @@ void buildFile(const QString& path, Container c, const Fill& fill, const Collato
     try {
         SQLite::Database conn(sql::utf8(path), SQLite::OPEN_READWRITE);
         compare::registerOn(conn.getHandle(), &coll);
-        conn.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
+        // A file filled from elsewhere (a move back from a server) may be gigabytes: a large page
+        // cache keeps its indexes from being written out page by page as they grow (taken only
+        // as far as used).
+        conn.exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-262144;");
         conn.exec(QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2;")
                       .arg(schema::applicationId)
                       .arg(schema::version)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL server for the tests: a cluster of its own in FOLDER/data, reached only by
 # the Unix socket in FOLDER (no TCP port), with the cluster's own user "ardenvo" trusted on it (the
-# folder is private to its owner). "stop" ends it and removes the folder.
-#   tools/pgserver.sh start FOLDER
+# folder is private to its owner). With a PORT it also listens on the loopback address, for the
+# benchmarks over TCP. "stop" ends it and removes the folder.
+#   tools/pgserver.sh start FOLDER [PORT]
 #   tools/pgserver.sh stop FOLDER
 set -euo pipefail
-cmd=${1:?start or stop} dir=${2:?folder}
+cmd=${1:?start or stop} dir=${2:?folder} port=${3:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -n "$bin" ] || { echo "no PostgreSQL server installed (the package postgresql)" >&2; exit 1; }
 # The server refuses to run as root: under root it runs as the server's own system user.
@@ -20,8 +21,10 @@ start)
   if [ "$(id -u)" = 0 ]; then chown postgres "$dir"; fi
   "${as[@]}" "$bin/initdb" -D "$dir/data" -U ardenvo -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 \
     || { cat "$dir/initdb.log" >&2; exit 1; }
+  listen="''"
+  if [ -n "$port" ]; then listen="127.0.0.1 -p $port"; fi
   "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-    -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
+    -o "-c listen_addresses=$listen -k $dir -c fsync=off -c max_connections=200" start >/dev/null \
     || { cat "$dir/server.log" >&2; exit 1; }
   ;;
 stop)

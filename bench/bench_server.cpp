@@ -1,0 +1,232 @@
+// The books on a PostgreSQL server: the move of the full data set onto a server and back, and the
+// bare libpq statements the store's operations will stand beside once it works on a server (a
+// seek, a step, a line by its number, the first screenful of ">" on a ticket number, a 20-line
+// ticket save), each over the server's Unix socket and over loopback TCP, with the round trips
+// each takes. The server is a throwaway one of this run's (tools/pgserver.sh, fsync off).
+//
+//   bench_server [--data=full|smoke] [--cache=DIR] [benchmark flags]
+
+#include "bench/benchmain.h"
+#include "bench/datagen.h"
+#include "database/collation.h"
+#include "database/error.h"
+#include "database/move.h"
+#include "database/schema.h"
+#include "database/server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+std::string g_data = "full";
+QString g_cache = QStringLiteral(ARDENVO_BENCH_DATA);
+
+struct Data {
+    QString source;  // the data directory moved
+    QString folder;  // the server's
+    int port = 0;
+    QString socket() const { return QStringLiteral("host=%1 port=%2 user=ardenvo").arg(folder).arg(port); }
+    QString tcp() const { return QStringLiteral("host=127.0.0.1 port=%1 user=ardenvo").arg(port); }
+    ~Data()
+    {
+        if (!folder.isEmpty())
+            QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder});
+    }
+};
+Data* g = nullptr;
+int g_databases = 0;
+
+QString newDatabase()
+{
+    const QString name = QStringLiteral("books%1").arg(++g_databases);
+    db::server::Connection c(g->socket() + QStringLiteral(" dbname=postgres"));
+    c.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    return name;
+}
+
+// The database the statements read: the books moved once.
+QString g_books;
+
+void prepare()
+{
+    const bench::Sizes sizes = g_data == "smoke" ? bench::Sizes::full().scaled(0.01) : bench::Sizes::full();
+    const bench::CachedData c = bench::cachedData(g_cache, sizes, 1);
+    g = new Data;
+    g->source = c.dir;
+    g->folder = QDir(g_cache).filePath(QStringLiteral("pg-%1").arg(QCoreApplication::applicationPid()));
+    g->port = 40000 + int(QCoreApplication::applicationPid() % 20000);
+    if (QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("start"), g->folder, QString::number(g->port)}) != 0)
+        throw std::runtime_error("the benchmark's PostgreSQL server did not start");
+    g_books = newDatabase();
+    QElapsedTimer t;
+    t.start();
+    db::move::toServer(g->source, g->socket() + QStringLiteral(" dbname=") + g_books);
+    std::printf("Data: %s moved onto the server in %.1f s\n", qPrintable(g->source), double(t.elapsed()) / 1000);
+    db::server::Connection books(g->socket() + QStringLiteral(" dbname=") + g_books);
+    books.exec(QStringLiteral("ANALYZE"));
+}
+
+void fail(benchmark::State& state, const db::Error& e)
+{
+    state.SkipWithError((e.message() + QStringLiteral(" / ") + e.detail()).toStdString().c_str());
+}
+
+// ---- the move ----
+
+void BM_MoveToServer(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString name = newDatabase();
+        state.ResumeTiming();
+        try {
+            db::move::toServer(g->source, g->socket() + QStringLiteral(" dbname=") + name);
+        } catch (const db::Error& e) {
+            return fail(state, e);
+        }
+    }
+}
+BENCHMARK(BM_MoveToServer)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MoveBack(benchmark::State& state)
+{
+    const QString to = QDir(g->folder).filePath(QStringLiteral("back"));
+    for (auto _ : state) {
+        try {
+            db::move::fromServer(g->socket() + QStringLiteral(" dbname=") + g_books, QDir(to).filePath(QStringLiteral("database")));
+        } catch (const db::Error& e) {
+            return fail(state, e);
+        }
+        state.PauseTiming();
+        QDir(to).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MoveBack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- bare statements, over the socket and over TCP ----
+
+
+struct Bare {
+    std::unique_ptr<db::server::Connection> c;
+    QByteArray key; // the sort key of a ticket number in the middle of the register
+    QByteArray rowid;
+};
+
+Bare connect(bool tcp)
+{
+    Bare b;
+    b.c = std::make_unique<db::server::Connection>((tcp ? g->tcp() : g->socket()) + QStringLiteral(" dbname=") + g_books);
+    db::server::Result mid = b.c->exec(QStringLiteral("SELECT \"_key_入库票号\", rowid FROM tabrkdj WHERE rowid = (SELECT max(rowid) / 2 FROM tabrkdj)"));
+    b.key = mid.bytes(0, 0);
+    b.rowid = mid.bytes(0, 1);
+    return b;
+}
+
+void run(benchmark::State& state, bool tcp, int roundTrips, const std::function<void(Bare&)>& op)
+{
+    Bare b = connect(tcp);
+    for (auto _ : state) {
+        try {
+            op(b);
+        } catch (const db::Error& e) {
+            return fail(state, e);
+        }
+    }
+    state.counters["round_trips"] = roundTrips;
+}
+
+
+void seek(Bare& b)
+{
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
+                                     {b.key});
+    benchmark::DoNotOptimize(r.rows());
+}
+
+void step(Bare& b)
+{
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE (\"_key_入库票号\", rowid) > ($1, $2) "
+                                                    "ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
+                                     {b.key, b.rowid});
+    benchmark::DoNotOptimize(r.rows());
+}
+
+void byRowid(Bare& b)
+{
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE rowid = $1"), {b.rowid});
+    benchmark::DoNotOptimize(r.rows());
+}
+
+void firstPage(Bare& b)
+{
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 129"),
+                                     {b.key});
+    benchmark::DoNotOptimize(r.rows());
+}
+
+// A 20-line stock-in ticket: each line added to the register and to its product's stock. As
+// statements one by one (42 round trips), and as one statement over arrays (3: BEGIN, the
+// statement, COMMIT). Rolled back: the register stays as moved.
+QByteArray codes()
+{
+    QStringList out;
+    for (int i = 1; i <= 20; ++i)
+        out << QStringLiteral("SP%1").arg(i * 37, 5, 10, QChar(u'0'));
+    return ("{" + out.join(u',') + "}").toUtf8();
+}
+
+void saveOneByOne(Bare& b)
+{
+    b.c->exec(QStringLiteral("BEGIN"));
+    for (int i = 1; i <= 20; ++i) {
+        const QByteArray code = QStringLiteral("SP%1").arg(i * 37, 5, 10, QChar(u'0')).toUtf8();
+        b.c->exec(QStringLiteral("INSERT INTO tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
+                                 "VALUES ((SELECT max(rowid) + 1 FROM tabrkdj), '2099-01-01rkd0001', $1, 100, 1250)"),
+                  {code});
+        b.c->exec(QStringLiteral("UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 WHERE \"产品编号\" = $1"), {code});
+    }
+    b.c->exec(QStringLiteral("ROLLBACK"));
+}
+
+void saveAsOne(Bare& b)
+{
+    b.c->exec(QStringLiteral("BEGIN"));
+    b.c->exec(QStringLiteral("WITH lines AS (SELECT code, n FROM unnest($1::text[]) WITH ORDINALITY AS l(code, n)), "
+                             "added AS (INSERT INTO tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
+                             "SELECT (SELECT max(rowid) FROM tabrkdj) + n, '2099-01-01rkd0001', code, 100, 1250 FROM lines) "
+                             "UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 FROM lines WHERE \"产品编号\" = lines.code"),
+              {codes()});
+    b.c->exec(QStringLiteral("ROLLBACK"));
+}
+
+void registerBare(const char* name, int roundTrips, void (*op)(Bare&))
+{
+    for (bool tcp : {false, true})
+        benchmark::RegisterBenchmark((std::string("Bare/") + name + (tcp ? "/tcp" : "/socket")).c_str(),
+                                     [tcp, roundTrips, op](benchmark::State& s) { run(s, tcp, roundTrips, op); })
+            ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    registerBare("seek a ticket number", 1, seek);
+    registerBare("step in ticket order", 1, step);
+    registerBare("a line by its rowid", 1, byRowid);
+    registerBare("first 129 lines of \">\" on a ticket number", 1, firstPage);
+    registerBare("20-line ticket save, statement by statement", 42, saveOneByOne);
+    registerBare("20-line ticket save, one statement over arrays", 3, saveAsOne);
+    return bench::runBenchmarks<QCoreApplication>(argc, argv, {&g_data, &g_cache}, prepare, [] {
+        delete g;
+        g = nullptr;
+    });
+}

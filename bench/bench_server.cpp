@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -60,9 +61,15 @@ void prepare()
     const bench::CachedData c = bench::cachedData(g_cache, sizes, 1);
     g = new Data;
     g->source = c.dir;
-    g->folder = QDir(g_cache).filePath(QStringLiteral("pg-%1").arg(QCoreApplication::applicationPid()));
-    g->port = 40000 + int(QCoreApplication::applicationPid() % 20000);
-    if (QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("start"), g->folder, QString::number(g->port)}) != 0)
+    g->folder = QDir(g_cache).absoluteFilePath(QStringLiteral("pg-%1").arg(QCoreApplication::applicationPid()));
+    // A loopback port of its own: another one where the first is taken.
+    bool started = false;
+    for (int attempt = 0; attempt < 8 && !started; ++attempt) {
+        g->port = 20000 + int(QRandomGenerator::system()->bounded(40000));
+        started = QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"),
+                                    {QStringLiteral("start"), g->folder, QString::number(g->port)}) == 0;
+    }
+    if (!started)
         throw std::runtime_error("the benchmark's PostgreSQL server did not start");
     g_books = newDatabase();
     QElapsedTimer t;
@@ -172,38 +179,57 @@ void firstPage(Bare& b)
     benchmark::DoNotOptimize(r.rows());
 }
 
-// A 20-line stock-in ticket: each line added to the register and to its product's stock. As
-// statements one by one (42 round trips), and as one statement over arrays (3: BEGIN, the
-// statement, COMMIT). Rolled back: the register stays as moved.
-QByteArray codes()
+// A 20-line stock-in ticket: each line added to the register and to its product's stock (found by
+// its code's sort key, as the store finds it). As statements one by one (42 round trips), and as
+// one statement over arrays (3: BEGIN, the statement, COMMIT). Rolled back: the register stays as
+// moved.
+struct Ticket {
+    QStringList codes, keys; // product codes and their sort keys (hex), as the stock is found by them
+};
+const Ticket& ticket()
 {
-    QStringList out;
-    for (int i = 1; i <= 20; ++i)
-        out << QStringLiteral("SP%1").arg(i * 37, 5, 10, QChar(u'0'));
-    return ("{" + out.join(u',') + "}").toUtf8();
+    static const Ticket t = [] {
+        Ticket out;
+        db::Collator c;
+        for (int i = 1; i <= 20; ++i) {
+            const QString code = QStringLiteral("SP%1").arg(i * 37, 5, 10, QChar(u'0'));
+            out.codes << code;
+            out.keys << QString::fromLatin1(c.sortKey(code).toHex());
+        }
+        return out;
+    }();
+    return t;
+}
+
+QByteArray array(const QStringList& items)
+{
+    return ("{" + items.join(u',') + "}").toUtf8();
 }
 
 void saveOneByOne(Bare& b)
 {
+    const Ticket& t = ticket();
     b.c->exec(QStringLiteral("BEGIN"));
-    for (int i = 1; i <= 20; ++i) {
-        const QByteArray code = QStringLiteral("SP%1").arg(i * 37, 5, 10, QChar(u'0')).toUtf8();
+    for (int i = 0; i < 20; ++i) {
         b.c->exec(QStringLiteral("INSERT INTO tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
                                  "VALUES ((SELECT max(rowid) + 1 FROM tabrkdj), '2099-01-01rkd0001', $1, 100, 1250)"),
-                  {code});
-        b.c->exec(QStringLiteral("UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 WHERE \"产品编号\" = $1"), {code});
+                  {t.codes[i].toUtf8()});
+        b.c->exec(QStringLiteral("UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 WHERE \"_key_产品编号\" = decode($1, 'hex') AND \"产品编号\" = $2"),
+                  {t.keys[i].toUtf8(), t.codes[i].toUtf8()});
     }
     b.c->exec(QStringLiteral("ROLLBACK"));
 }
 
 void saveAsOne(Bare& b)
 {
+    const Ticket& t = ticket();
     b.c->exec(QStringLiteral("BEGIN"));
-    b.c->exec(QStringLiteral("WITH lines AS (SELECT code, n FROM unnest($1::text[]) WITH ORDINALITY AS l(code, n)), "
+    b.c->exec(QStringLiteral("WITH lines AS (SELECT code, decode(key, 'hex') AS key, n FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS l(code, key, n)), "
                              "added AS (INSERT INTO tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
                              "SELECT (SELECT max(rowid) FROM tabrkdj) + n, '2099-01-01rkd0001', code, 100, 1250 FROM lines) "
-                             "UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 FROM lines WHERE \"产品编号\" = lines.code"),
-              {codes()});
+                             "UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 FROM lines "
+                             "WHERE tabkc.\"_key_产品编号\" = lines.key AND tabkc.\"产品编号\" = lines.code"),
+              {array(t.codes), array(t.keys)});
     b.c->exec(QStringLiteral("ROLLBACK"));
 }
 

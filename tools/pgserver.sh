@@ -6,7 +6,7 @@
 #   tools/pgserver.sh start FOLDER [PORT]
 #   tools/pgserver.sh stop FOLDER
 set -euo pipefail
-cmd=${1:?start or stop} dir=${2:?folder} port=${3:-}
+cmd=${1:?start or stop} dir=$(realpath -m "${2:?folder}") port=${3:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -n "$bin" ] || { echo "no PostgreSQL server installed (the package postgresql)" >&2; exit 1; }
 # The server refuses to run as root: under root it runs as the server's own system user.

@@ -301,6 +301,18 @@ Counts fromServer(const QString& conninfo, const QString& dir)
     return counts;
 }
 
+void createOnServer(const QString& conninfo, const QString& number, const QString& name, const QString& password)
+{
+    // Made as a first start makes a data directory, in a passing folder, then moved: the same
+    // schema, content and checks, written on the server in one transaction.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw Error(Error::Kind::Io, QStringLiteral("建立临时文件夹失败。"), work.errorString());
+    const QString books = QDir(work.path()).filePath(QStringLiteral("database"));
+    Store::create(books, {number, name, password});
+    toServer(books, conninfo);
+}
+
 void backupFromServer(const QString& conninfo, const QString& folder)
 {
     const QString target = QFileInfo(folder).absoluteFilePath();

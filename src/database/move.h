@@ -22,6 +22,11 @@ Counts toServer(const QString& dir, const QString& conninfo);
 // must not exist yet, and is made whole or not at all.
 Counts fromServer(const QString& conninfo, const QString& dir);
 
+// New books on the server's empty database, as a first start makes them in a data directory: the
+// declared schema, the settlement methods, the business's empty details and the first
+// administrator. Refused, nothing written, on a database that holds any table.
+void createOnServer(const QString& conninfo, const QString& number, const QString& name, const QString& password);
+
 // A backup of the server's books into `folder`: the same two data files a backup of a data
 // directory writes (so that it restores onto either), replacing an earlier backup there only once
 // both are whole. The books are moved back into a passing folder inside `folder` first.

@@ -7,6 +7,7 @@
 #include "database/bookscheck.h"
 #include "database/error.h"
 #include "database/move.h"
+#include "database/password.h"
 #include "database/resultset.h"
 #include "database/schema.h"
 #include "database/server.h"
@@ -261,4 +262,32 @@ TEST(BackupFromServer, WritesTheDataFilesThatRestoreOntoADataDirectory)
     }
     shop.close();
     EXPECT_EQ(contents(shop.dir()), moved);
+}
+
+// New books on an empty database of the server are what a first start makes: moved back they are
+// a data directory with the settlement methods, the business's empty details and the first
+// administrator, who can log in; a database holding anything is refused and left as it was.
+TEST(CreateOnServer, MakesTheBooksAFirstStartMakes)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    ServerDatabase server;
+    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("王经理"), QStringLiteral("secret"));
+    QTemporaryDir home;
+    const QString dir = QDir(home.path()).filePath(QStringLiteral("database"));
+    db::move::fromServer(server.conninfo(), dir);
+    auto s = db::Store::open(dir);
+    const auto admin = s->findFirst(db::tables::purview, {});
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(admin->text("操作员编号"), QStringLiteral("0001"));
+    EXPECT_EQ(admin->text("操作员姓名"), QStringLiteral("王经理"));
+    EXPECT_TRUE(db::password::verify(admin->text("密码"), QStringLiteral("secret")));
+    EXPECT_FALSE(db::password::verify(admin->text("密码"), QStringLiteral("Secret")));
+    EXPECT_EQ(s->count(db::tables::jsfs), 5);
+    EXPECT_EQ(s->count(db::tables::bdwdy), 1);
+    EXPECT_EQ(s->count(db::tables::rkdj), 0);
+
+    const qint64 tables = tablesOn(server);
+    EXPECT_EQ(refusal([&] { db::move::createOnServer(server.conninfo(), QStringLiteral("0002"), QStringLiteral("李会计"), QStringLiteral("x")); }),
+              db::Error::Kind::Exists);
+    EXPECT_EQ(tablesOn(server), tables);
 }

@@ -215,14 +215,13 @@ Counts toServer(const QString& dir, const QString& conninfo)
             {QByteArray(kSchemaKey), schemaMark().toUtf8()});
     for (const QString& s : indexes)
         pg.exec(s);
-    // Every table as many rows on both sides before the copy counts as made.
-    for (const auto& [name, rows] : counts) {
-        const Copied* t = nullptr;
-        for (const Copied& c : copiedTables())
-            if (c.name == name)
-                t = &c;
+    // Every table as many rows on both sides before the copy counts as made (the counts are in
+    // the order of the tables copied).
+    const std::vector<Copied> copied = copiedTables();
+    for (size_t i = 0; i < copied.size(); ++i) {
+        const auto& [name, rows] = counts[i];
         const qint64 there = pg.exec(QStringLiteral("SELECT count(*) FROM public.%1").arg(sql::quoted(name))).number(0, 0);
-        if (there != rows || countOn(*source, fileSchema(t->container) + u'.' + sql::quoted(name)) != rows)
+        if (there != rows || countOn(*source, fileSchema(copied[i].container) + u'.' + sql::quoted(name)) != rows)
             throw Error(Error::Kind::Io, QStringLiteral("移到服务器时表 %1 的行数不符，未移入任何数据。").arg(name));
     }
     source->exec("COMMIT");

@@ -228,7 +228,9 @@ private:
     void checkBooks()
     {
         PooledConnection c(store_.readers());
-        sqlite3* h = c->db->getHandle();
+        if (!c->db->embedded())
+            throw Error(Error::Kind::Other, QStringLiteral("账本在数据库服务器上：请在服务器的账本移回数据目录后再检查。"));
+        sqlite3* h = c->db->embedded()->getHandle();
         // One read transaction: every figure below is of the same moment.
         c->run(QStringLiteral("BEGIN"));
         struct End {

@@ -3,17 +3,14 @@
 #include "database/sql.h"
 #include "database/store.h"
 
-#include <SQLiteCpp/Exception.h>
-
-#include <sqlite3.h>
 
 namespace db {
 
 struct Cursor::Statements {
     // One slot per kind of fetch, prepared on first use in the current order. A step runs for
     // every row a screen shows or a walk passes: on the engine's own interface.
-    std::unique_ptr<sql::RawStatement> prepared[kFetches];
-    std::unique_ptr<sql::RawStatement>& slot(Fetch f) { return prepared[int(f)]; }
+    std::unique_ptr<engine::Statement> prepared[kFetches];
+    std::unique_ptr<engine::Statement>& slot(Fetch f) { return prepared[int(f)]; }
     void clear()
     {
         for (auto& s : prepared)
@@ -91,26 +88,24 @@ bool Cursor::fetch(Fetch which, const QByteArray& key, qint64 rowid)
     auto& slot = st_->slot(which);
     if (!slot) {
         const QString sqlText = statementText(which);
-        translateSqliteErrors([&] { slot = std::make_unique<sql::RawStatement>(store_->connection().getHandle(), sqlText); });
+        translateSqliteErrors([&] { slot = store_->engine().prepare(sqlText); });
     }
-    sql::RawStatement& st = *slot;
-    sqlite3_stmt* h = st.get();
+    engine::Statement& st = *slot;
     // Which of the key (?1) and the rowid (?2) a statement takes is in its text.
     const bool takesKey = !tag_.empty() && (which == Fetch::Next || which == Fetch::Previous || which == Fetch::Seek);
     const bool takesRowid = which == Fetch::Next || which == Fetch::Previous || which == Fetch::GoTo;
     bool found = false;
     translateSqliteErrors([&] {
-        sql::ReleaseAfter release{st};
+        engine::ReleaseAfter release{st};
         if (takesKey)
-            sqlite3_bind_blob(h, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            st.bind(1, key.constData(), int(key.size()));
         if (takesRowid)
-            sqlite3_bind_int64(h, 2, rowid);
+            st.bind(2, std::int64_t(rowid));
         found = st.step();
         if (found) {
-            row_ = sql::readRow(h, *table_);
+            row_ = sql::readRow(st, *table_);
             rowid_ = row_.rowid();
-            const int kc = int(table_->fields.size()) + 1;
-            key_ = QByteArray(static_cast<const char*>(sqlite3_column_blob(h, kc)), sqlite3_column_bytes(h, kc));
+            key_ = st.blob(int(table_->fields.size()) + 1);
         }
     });
     return found;

@@ -6,7 +6,6 @@
 #include "database/schema.h"
 #include "database/sql.h"
 
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <cstring>
@@ -107,20 +106,20 @@ void HeldValues::load(ReadConnection& c, qint64 last, qint64 removals)
     // stroke order's, so the sort is mostly a check.
     std::string keys;
     std::vector<uint32_t> keyAt{0};
-    SQLite::Statement& st = c.cached(QStringLiteral("SELECT value, id, lines, first, last, lo FROM main.%1 WHERE field = ?")
+    engine::Statement& st = c.cached(QStringLiteral("SELECT value, id, lines, first, last, lo FROM main.%1 WHERE field = ?")
                                          .arg(sql::quoted(schema::dictionaryTable(t_))));
     st.bind(1, t_.indexOf(field_));
     while (st.executeStep()) {
-        const SQLite::Column v = st.getColumn(0);
-        text_.append(static_cast<const char*>(v.getBlob()), size_t(v.getBytes()));
+        const std::string_view v = st.text(0);
+        text_.append(v.data(), v.size());
         at_.push_back(uint32_t(text_.size()));
         id_.push_back(st.getColumn(1).getInt64());
         lines_.push_back(uint32_t(st.getColumn(2).getInt64()));
         first_.push_back(st.getColumn(3).getInt64());
         last_.push_back(st.getColumn(4).getInt64());
         if (keyOrder_) {
-            const SQLite::Column k = st.getColumn(5);
-            keys.append(static_cast<const char*>(k.getBlob()), size_t(k.getBytes()));
+            const QByteArray k = st.blob(5);
+            keys.append(k.constData(), size_t(k.size()));
             keyAt.push_back(uint32_t(keys.size()));
         }
     }
@@ -156,7 +155,7 @@ void HeldValues::add(ReadConnection& c, std::string_view value, qint64 rowid)
         return;
     }
     // A value new to the register: its number is the dictionary's.
-    SQLite::Statement& st = c.cached(QStringLiteral("SELECT id FROM main.%1 WHERE field = ? AND value = ?").arg(sql::quoted(schema::dictionaryTable(t_))));
+    engine::Statement& st = c.cached(QStringLiteral("SELECT id FROM main.%1 WHERE field = ? AND value = ?").arg(sql::quoted(schema::dictionaryTable(t_))));
     st.bind(1, t_.indexOf(field_));
     st.bind(2, std::string(value));
     const qint64 id = st.executeStep() ? st.getColumn(0).getInt64() : 0;
@@ -183,12 +182,12 @@ void HeldValues::add(ReadConnection& c, std::string_view value, qint64 rowid)
 
 qint64 HeldValues::update(ReadConnection& c)
 {
-    SQLite::Statement& removed = c.cached(QStringLiteral("SELECT value FROM main.%1 WHERE key = ?").arg(QLatin1String(datadir::kMetaTable)));
+    engine::Statement& removed = c.cached(QStringLiteral("SELECT value FROM main.%1 WHERE key = ?").arg(QLatin1String(datadir::kMetaTable)));
     removed.bind(1, removalsKey(t_).toStdString());
     const qint64 removals = removed.executeStep() ? removed.getColumn(0).getInt64() : 0;
     removed.reset();
     removed.clearBindings();
-    SQLite::Statement& lastSt = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t_)));
+    engine::Statement& lastSt = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t_)));
     lastSt.executeStep();
     const qint64 last = lastSt.getColumn(0).getInt64();
     lastSt.reset();
@@ -199,7 +198,7 @@ qint64 HeldValues::update(ReadConnection& c)
     if (last <= upTo_)
         return last;
     // The lines added since: each counts for its value.
-    SQLite::Statement& added = c.cached(QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
+    engine::Statement& added = c.cached(QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid > ? AND rowid <= ? ORDER BY rowid")
                                             .arg(sql::quoted(field_), sql::qualified(t_)));
     added.bind(1, static_cast<int64_t>(upTo_));
     added.bind(2, static_cast<int64_t>(last));
@@ -209,8 +208,7 @@ qint64 HeldValues::update(ReadConnection& c)
     };
     std::vector<Line> lines;
     while (added.executeStep()) {
-        const SQLite::Column v = added.getColumn(0);
-        lines.push_back({std::string(static_cast<const char*>(v.getBlob()), size_t(v.getBytes())), added.getColumn(1).getInt64()});
+        lines.push_back({std::string(added.text(0)), added.getColumn(1).getInt64()});
     }
     added.reset();
     added.clearBindings();

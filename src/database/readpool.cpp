@@ -8,32 +8,33 @@
 
 namespace db {
 
-ReadConnection::ReadConnection(const QString& dir) : db(sql::open(dir, true, &collator))
+ReadConnection::ReadConnection(const sql::Location& where) : db(sql::connect(where, true, &collator))
 {
     // Sorts and the copies of large result sets go to a temporary file of the engine's (deleted
     // when it is closed), so that memory stays flat whatever a search finds.
-    db->exec("PRAGMA temp_store=FILE");
+    if (db->embedded())
+        db->exec(QStringLiteral("PRAGMA temp_store=FILE"));
 }
 
-SQLite::Statement& ReadConnection::cached(const QString& sqlText)
+engine::Statement& ReadConnection::cached(const QString& sqlText)
 {
     auto& slot = bySql[sqlText];
     if (!slot)
-        slot = std::make_unique<SQLite::Statement>(*db, sql::utf8(sqlText));
+        slot = db->prepare(sqlText);
     return *slot;
 }
 
-SQLite::Statement& ReadConnection::cachedBy(const std::string& key, const std::function<QString()>& sqlText)
+engine::Statement& ReadConnection::cachedBy(const std::string& key, const std::function<QString()>& sqlText)
 {
     auto& slot = byKey[key];
     if (!slot)
-        slot = std::make_unique<SQLite::Statement>(*db, sql::utf8(sqlText()));
+        slot = db->prepare(sqlText());
     return *slot;
 }
 
 void ReadConnection::run(const QString& sqlText)
 {
-    SQLite::Statement& st = cached(sqlText);
+    engine::Statement& st = cached(sqlText);
     st.reset();
     while (st.executeStep()) {
     }
@@ -46,8 +47,7 @@ ReadConnection::Select& ReadConnection::select(const TableDef& t, const std::str
     if (!slot.statement) {
         const QString rest = fromWhereOrder();
         slot.readsRows = !sql::planSorts(*db, QStringLiteral("SELECT rowid") + rest);
-        slot.statement = std::make_unique<sql::RawStatement>(
-            db->getHandle(), (slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + rest);
+        slot.statement = db->prepare((slot.readsRows ? QStringLiteral("SELECT ") + sql::columns(t) : QStringLiteral("SELECT rowid")) + rest);
     }
     return slot;
 }
@@ -77,9 +77,8 @@ std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowid
             QStringList arms;
             for (int i = 0; i < size; ++i)
                 arms << one;
-            st = std::make_unique<sql::RawStatement>(db->getHandle(), arms.join(QStringLiteral(" UNION ALL ")));
+            st = db->prepare(arms.join(QStringLiteral(" UNION ALL ")));
         }
-        sqlite3_stmt* h = st->get();
         // Where each rowid goes in the output, looked up as the rows come back.
         std::vector<std::pair<qint64, size_t>> place(take);
         for (size_t i = 0; i < take; ++i)
@@ -87,18 +86,18 @@ std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowid
         std::sort(place.begin(), place.end());
         for (int i = 0; i < size; ++i) {
             if (size_t(i) < take)
-                sqlite3_bind_int64(h, i + 1, rowids[done + size_t(i)]);
+                st->bind(i + 1, std::int64_t(rowids[done + size_t(i)]));
             else
-                sqlite3_bind_null(h, i + 1); // finds nothing
+                st->bindNull(i + 1); // finds nothing
         }
-        sql::ReleaseAfter release{*st};
+        engine::ReleaseAfter release{*st};
         while (st->step()) {
-            const qint64 id = sqlite3_column_int64(h, 0);
+            const qint64 id = st->int64(0);
             auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));
             // A rowid asked for twice fills both places.
             for (; at != place.end() && at->first == id; ++at)
                 if (out[at->second].isNull()) {
-                    out[at->second] = sql::readRow(h, t);
+                    out[at->second] = sql::readRow(*st, t);
                     break;
                 }
         }
@@ -117,7 +116,7 @@ std::unique_ptr<ReadConnection> ReadPool::take()
             return c;
         }
     }
-    return std::make_unique<ReadConnection>(dir_);
+    return std::make_unique<ReadConnection>(where_);
 }
 
 void ReadPool::give(std::unique_ptr<ReadConnection> c)

@@ -8,8 +8,6 @@
 #include "database/row.h"
 #include "database/sql.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <functional>
 #include <map>
@@ -24,11 +22,11 @@ namespace db {
 // A read-only connection with its own collator for the comparison functions. It is used by one
 // thread at a time.
 struct ReadConnection {
-    explicit ReadConnection(const QString& dir);
+    explicit ReadConnection(const sql::Location& where);
     // A kept statement for this SQL text; the caller resets it when done.
-    SQLite::Statement& cached(const QString& sqlText);
+    engine::Statement& cached(const QString& sqlText);
     // A kept statement found by a key of the caller's, its text built only the first time.
-    SQLite::Statement& cachedBy(const std::string& key, const std::function<QString()>& sqlText);
+    engine::Statement& cachedBy(const std::string& key, const std::function<QString()>& sqlText);
     // Runs a kept statement that returns no rows (BEGIN, COMMIT).
     void run(const QString& sqlText);
 
@@ -42,26 +40,26 @@ struct ReadConnection {
     // search finds them; where the engine has to sort it lists the rowid alone, so that only
     // rowids are sorted, not whole rows.
     struct Select {
-        std::unique_ptr<sql::RawStatement> statement;
+        std::unique_ptr<engine::Statement> statement;
         bool readsRows = false;
     };
     Select& select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder);
 
     Collator collator;
-    std::unique_ptr<SQLite::Database> db;
+    std::unique_ptr<engine::Connection> db;
     // How many of the temporary tables of passing values (m0, m1, …) the connection has made.
     int valueTables = 0;
     // Declared after db, so that they are finalized before it closes.
-    std::map<std::pair<std::string_view, int>, std::unique_ptr<sql::RawStatement>> byRowid; // table, batch size
-    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> bySql;
-    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> byKey;
+    std::map<std::pair<std::string_view, int>, std::unique_ptr<engine::Statement>> byRowid; // table, batch size
+    std::unordered_map<QString, std::unique_ptr<engine::Statement>> bySql;
+    std::unordered_map<std::string, std::unique_ptr<engine::Statement>> byKey;
     std::unordered_map<std::string, Select> selects;
 };
 
 // The idle read connections of one store. It outlives the store while result sets still use it.
 class ReadPool {
 public:
-    explicit ReadPool(const QString& dir) : dir_(dir) {}
+    explicit ReadPool(sql::Location where) : where_(std::move(where)) {}
     std::unique_ptr<ReadConnection> take();
     void give(std::unique_ptr<ReadConnection> c);
     // Drops the idle connections and those given back later (the files are about to be replaced).
@@ -72,7 +70,7 @@ public:
     HeldValues& held(const TableDef& t, bool prepare = false);
 
 private:
-    QString dir_;
+    sql::Location where_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<ReadConnection>> idle_;
     bool closed_ = false;

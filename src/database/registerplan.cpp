@@ -5,7 +5,6 @@
 #include "database/sql.h"
 #include "database/store.h"
 
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +51,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     const bool keyOrder = !order.field.empty() && order.field == t.orderedBy;
     const QString key = keyOrder ? sql::quoted(schema::sortKeyColumn(t.orderedBy)) : QString();
     const QString dictionary = sql::quoted(schema::dictionaryTable(t));
-    auto blob = [](const SQLite::Column& col) { return QByteArray(static_cast<const char*>(col.getBlob()), col.getBytes()); };
+    auto blob = [](const engine::Column& col) { return col.getBlob(); };
 
     // How many lines each dictionary field's terms find, how many values pass, and where the
     // lines lie: one pass over the field's distinct values.
@@ -98,7 +97,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             // The order's own field (a ticket number) has about a value a ticket: where its lines
             // lie in rowids is asked of it only if needed, below; of any other field in the same pass.
             const bool stretchToo = keyOrder && f != t.orderedBy;
-            SQLite::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
+            engine::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
                                                   .arg(keyOrder ? (stretchToo ? QStringLiteral("min(lo), max(hi), min(first), max(last)")
                                                                               : QStringLiteral("min(lo), max(hi)"))
                                                                 : QStringLiteral("min(first), max(last)"),
@@ -146,13 +145,13 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     auto membership = [&](const Told& one) {
         const QString m = QStringLiteral("temp.m%1").arg(slot);
         if (slot++ >= c.valueTables) {
-            c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT)").arg(m.mid(5))));
+            c.db->exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT)").arg(m.mid(5)));
             c.valueTables = slot;
         }
         c.run(QStringLiteral("DELETE FROM %1").arg(m));
         if (one.held && qint64(one.passing.size()) == one.values) {
             // The values held that passed, as they were told.
-            SQLite::Statement& put = c.cached(QStringLiteral("INSERT INTO %1 (id, value) VALUES (?, ?)").arg(m));
+            engine::Statement& put = c.cached(QStringLiteral("INSERT INTO %1 (id, value) VALUES (?, ?)").arg(m));
             for (const auto& [id, value] : one.passing) {
                 put.bind(1, static_cast<int64_t>(id));
                 put.bind(2, value);
@@ -161,7 +160,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             }
             put.clearBindings();
         } else {
-            SQLite::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value FROM main.%2 WHERE field = %3 AND %4")
+            engine::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value FROM main.%2 WHERE field = %3 AND %4")
                                                    .arg(m, dictionary)
                                                    .arg(t.indexOf(one.field))
                                                    .arg(one.test.where));
@@ -187,7 +186,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (stretch == 0) {
             // Spread over the whole register unless asked: a register's rowids run from 1 without
             // gaps, so its last is its number of lines.
-            SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+            engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
             last.executeStep();
             stretch = last.getColumn(0).getInt64();
             last.reset();
@@ -196,7 +195,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (throughIndex && best->stretch == 0) {
             // Found through the index if spread: where they lie may make the walk the quicker
             // (a month's tickets). Asked only now: the lines are few, and so are their values.
-            SQLite::Statement& where = c.cached(QStringLiteral("SELECT min(first), max(last) FROM main.%1 WHERE field = %2 AND %3")
+            engine::Statement& where = c.cached(QStringLiteral("SELECT min(first), max(last) FROM main.%1 WHERE field = %2 AND %3")
                                                     .arg(dictionary)
                                                     .arg(t.indexOf(best->field))
                                                     .arg(best->test.where));

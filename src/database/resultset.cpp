@@ -75,15 +75,15 @@ struct ResultSet::Rows {
                 // a read that is still this set's own.
                 std::lock_guard lock(mutex);
                 if (conn)
-                    sqlite3_interrupt(conn->db->getHandle());
+                    conn->db->interrupt();
             }
             worker.join();
         }
         if (conn) {
             try {
-                if (sqlite3_get_autocommit(conn->db->getHandle()) == 0)
-                    conn->db->exec("ROLLBACK");
-                conn->db->exec("DROP TABLE IF EXISTS temp.rs");
+                if (conn->db->inTransaction())
+                    conn->db->exec(QStringLiteral("ROLLBACK"));
+                conn->db->exec(QStringLiteral("DROP TABLE IF EXISTS temp.rs"));
                 pool->give(std::move(conn));
             } catch (...) {
             }
@@ -139,13 +139,13 @@ Error translated(const SQLite::Exception& e)
 // Ends the read of a search: its transaction, where it took one.
 void endRead(ReadConnection& c)
 {
-    if (sqlite3_get_autocommit(c.db->getHandle()) == 0)
+    if (c.db->inTransaction())
         c.run(QStringLiteral("COMMIT"));
 }
 
 // Steps the rest of a register's search in the background, handing the rowids over in chunks;
 // then ends the read and gives the connection back.
-void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st, size_t skip)
+void gatherRowids(ResultSet::Rows& r, engine::Statement& st, size_t skip)
 {
     std::optional<Error> error;
     try {
@@ -155,7 +155,7 @@ void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st, size_t skip)
         for (; skip > 0 && !r.stop && st.step(); --skip) {
         }
         while (!r.stop && st.step()) {
-            chunk.push_back(sqlite3_column_int64(st.get(), 0));
+            chunk.push_back(st.int64(0));
             if (chunk.size() == kChunk) {
                 std::lock_guard lock(r.mutex);
                 r.rowids.insert(r.rowids.end(), chunk.begin(), chunk.end());
@@ -167,6 +167,8 @@ void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st, size_t skip)
         r.rowids.insert(r.rowids.end(), chunk.begin(), chunk.end());
     } catch (const SQLite::Exception& e) {
         error = translated(e);
+    } catch (const Error& e) {
+        error = e;
     }
     st.release();
     std::unique_ptr<ReadConnection> done;
@@ -177,6 +179,9 @@ void gatherRowids(ResultSet::Rows& r, sql::RawStatement& st, size_t skip)
     } catch (const SQLite::Exception& e) {
         if (!error)
             error = translated(e);
+    } catch (const Error& e) {
+        if (!error)
+            error = e;
     }
     if (done)
         r.pool->give(std::move(done));
@@ -190,12 +195,14 @@ void copyRows(ResultSet::Rows& r, const QString& copySql)
     std::optional<Error> error;
     int n = 0;
     try {
-        SQLite::Statement copy(*r.conn->db, sql::utf8(copySql));
-        sql::bindAll(copy, 1, r.binds);
-        n = copy.exec();
+        std::unique_ptr<engine::Statement> copy = r.conn->db->prepare(copySql);
+        sql::bindAll(*copy, 1, r.binds);
+        n = copy->exec();
         r.conn->run(QStringLiteral("COMMIT"));
     } catch (const SQLite::Exception& e) {
         error = translated(e);
+    } catch (const Error& e) {
+        error = e;
     }
     {
         std::lock_guard lock(r.mutex);
@@ -233,13 +240,13 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             if (plan.exactCount)
                 rows->known = int(*plan.exactCount);
             auto& sel = c.select(t, plan.key, [&] { return plan.fromWhere(t, coll) + sql::orderBy(t, order); });
-            sql::RawStatement& st = *sel.statement;
+            engine::Statement& st = *sel.statement;
             size_t handed = 0; // rows the worker's statement must pass by
             bool more = true;
             if (!sel.readsRows && plan.exactCount && *plan.exactCount <= kRowsReadAlong) {
                 // The engine sorts what it finds, and the set is known to be no more than a
                 // screenful: its whole rows are sorted and read with the search, in one pass.
-                SQLite::Statement& whole = c.cachedBy(plan.key + "|whole", [&] {
+                engine::Statement& whole = c.cachedBy(plan.key + "|whole", [&] {
                     return QStringLiteral("SELECT ") + sql::columns(t) + plan.fromWhere(t, coll) + sql::orderBy(t, order);
                 });
                 sql::bindAll(whole, 1, rows->binds);
@@ -253,25 +260,25 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             } else if (!sel.readsRows) {
                 // The engine sorts what it finds: the first screenful comes from a sort that keeps
                 // only a screenful (and one more), the whole sort is left to the background.
-                if (sqlite3_get_autocommit(c.db->getHandle()) != 0)
+                if (!c.db->inTransaction())
                     readTogether();
                 auto& top = c.select(t, plan.key + "|top", [&] {
                     return plan.fromWhere(t, coll) + sql::orderBy(t, order) + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
                 });
-                sql::bindAll(*top.statement, 1, rows->binds);
+                sql::bindAllInPlace(*top.statement, 1, rows->binds);
                 while (top.statement->step())
-                    rows->rowids.push_back(sqlite3_column_int64(top.statement->get(), 0));
+                    rows->rowids.push_back(top.statement->int64(0));
                 top.statement->release();
                 more = rows->rowids.size() > size_t(kRowsReadAlong);
                 handed = rows->rowids.size();
             } else {
-                sql::bindAll(st, 1, rows->binds);
+                sql::bindAllInPlace(st, 1, rows->binds);
                 while (rows->rowids.size() < size_t(kRowsReadAlong) && (more = st.step())) {
-                    rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
-                    rows->first.push_back(sql::readRow(st.get(), t));
+                    rows->rowids.push_back(st.int64(0));
+                    rows->first.push_back(sql::readRow(st, t));
                 }
                 if (more && (more = st.step()))
-                    rows->rowids.push_back(sqlite3_column_int64(st.get(), 0));
+                    rows->rowids.push_back(st.int64(0));
             }
             if (!more) {
                 st.release();
@@ -281,12 +288,12 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             } else {
                 // Asked while the search's read is still open (its statement stepping, or its
                 // transaction), so it is the register as the search reads it.
-                SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+                engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
                 last.executeStep();
                 rows->lastLine = last.getColumn(0).getInt64();
                 last.reset();
                 if (handed > 0)
-                    sql::bindAll(st, 1, rows->binds);
+                    sql::bindAllInPlace(st, 1, rows->binds);
                 rows->worker = std::thread([r = rows.get(), &st, handed] { gatherRowids(*r, st, handed); });
             }
             return;
@@ -300,7 +307,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             return QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), where.toSql(t, coll).where, sql::orderBy(t, order));
         };
         const std::string shape = std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
-        SQLite::Statement& st = c.cachedBy("first|" + shape, [&] {
+        engine::Statement& st = c.cachedBy("first|" + shape, [&] {
             return QStringLiteral("SELECT ") + sql::columns(t) + fromWhereOrder() + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
         });
         sql::bindAll(st, 1, rows->binds);
@@ -319,7 +326,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         QStringList cols;
         for (auto& f : t.fields)
             cols << sql::quoted(f.name);
-        c.db->exec(sql::utf8(QStringLiteral("CREATE TEMP TABLE rs (rid INTEGER, %1)").arg(cols.join(u','))));
+        c.db->exec(QStringLiteral("CREATE TEMP TABLE rs (rid INTEGER, %1)").arg(cols.join(u',')));
         const QString copySql = QStringLiteral("INSERT INTO temp.rs SELECT ") + sql::columns(t) + fromWhereOrder();
         rows->worker = std::thread([r = rows.get(), copySql] { copyRows(*r, copySql); });
     });
@@ -440,7 +447,7 @@ std::vector<Row> ResultSet::rowsAt(int first, int n) const
             // Named columns, not "*": the text, and so the kept statement, is the table's own.
             QString cols = sql::columns(*r.table);
             cols.replace(0, 5, QStringLiteral("rid")); // "rowid,…" is "rid,…" in the copy
-            SQLite::Statement& st = r.conn->cached(QStringLiteral("SELECT %1 FROM temp.rs WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(cols));
+            engine::Statement& st = r.conn->cached(QStringLiteral("SELECT %1 FROM temp.rs WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(cols));
             st.bind(1, static_cast<int64_t>(held));
             st.bind(2, static_cast<int64_t>(to));
             while (st.executeStep())
@@ -491,7 +498,7 @@ void ResultSet::readTail() const
             if (!plan.findsNothing) {
                 std::vector<Condition::Bound> binds = plan.binds(t, c->collator);
                 binds.push_back(std::int64_t(*lastLine));
-                SQLite::Statement& st = c->cachedBy(plan.key + "|tail", [&] {
+                engine::Statement& st = c->cachedBy(plan.key + "|tail", [&] {
                     return QStringLiteral("SELECT rowid") + plan.fromWhere(t, c->collator) + QStringLiteral(" AND rowid <= ?") +
                            sql::orderBy(t, r.order, true) + QStringLiteral(" LIMIT 1");
                 });

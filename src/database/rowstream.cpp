@@ -4,9 +4,7 @@
 #include "database/registerplan.h"
 #include "database/sql.h"
 
-#include <SQLiteCpp/Statement.h>
 
-#include <sqlite3.h>
 
 namespace db {
 
@@ -15,7 +13,7 @@ struct RowStream::Reader {
     PooledConnection conn;
     // The statements of the first block and of every one after it, on the engine's own interface
     // (they read every row of a register).
-    std::unique_ptr<sql::RawStatement> first, next;
+    std::unique_ptr<engine::Statement> first, next;
     std::vector<Condition::Bound> binds; // bound in place: kept as long as the statements
 };
 
@@ -49,7 +47,7 @@ RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, cons
             binds.push_back(std::int64_t(*lastRowid));
             bound = QStringLiteral(" AND rowid <= ?");
         } else if (t.appendOnly) {
-            SQLite::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+            engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
             last.executeStep();
             binds.push_back(std::int64_t(last.getColumn(0).getInt64()));
             last.reset();
@@ -61,10 +59,9 @@ RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, cons
         const QString head = QStringLiteral("SELECT %1%2").arg(sql::columns(t), key.isEmpty() ? QString() : u',' + key)
                              + plan.fromWhere(t, coll) + bound;
         const QString tail = sql::orderBy(t, order_) + QStringLiteral(" LIMIT %1").arg(blockRows_);
-        sqlite3* db = c.db->getHandle();
-        reader_->first = std::make_unique<sql::RawStatement>(db, head + tail);
-        reader_->next = std::make_unique<sql::RawStatement>(
-            db, head + (key.isEmpty() ? QStringLiteral(" AND rowid > ?") : QStringLiteral(" AND (%1, rowid) > (?, ?)").arg(key)) + tail);
+        reader_->first = c.db->prepare(head + tail);
+        reader_->next = c.db->prepare(
+            head + (key.isEmpty() ? QStringLiteral(" AND rowid > ?") : QStringLiteral(" AND (%1, rowid) > (?, ?)").arg(key)) + tail);
     });
 }
 
@@ -76,22 +73,21 @@ std::vector<Row> RowStream::next()
     if (done_)
         return out;
     translateSqliteErrors([&] {
-        sql::RawStatement& st = started_ ? *reader_->next : *reader_->first;
-        sqlite3_stmt* h = st.get();
-        sql::ReleaseAfter release{st};
-        int at = sql::bindAll(st, 1, reader_->binds);
+        engine::Statement& st = started_ ? *reader_->next : *reader_->first;
+        engine::ReleaseAfter release{st};
+        int at = sql::bindAllInPlace(st, 1, reader_->binds);
         if (started_) {
             if (!order_.field.empty())
-                sqlite3_bind_blob(h, at++, key_.constData(), int(key_.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(h, at, rowid_);
+                st.bind(at++, key_.constData(), int(key_.size()));
+            st.bind(at, std::int64_t(rowid_));
         }
         const int keyColumn = int(table_->fields.size()) + 1;
         out.reserve(size_t(blockRows_));
         while (st.step()) {
-            out.push_back(sql::readRow(h, *table_));
+            out.push_back(sql::readRow(st, *table_));
             // The sort key of a full block's last row, where the next block starts.
             if (int(out.size()) == blockRows_ && !order_.field.empty())
-                key_ = QByteArray(static_cast<const char*>(sqlite3_column_blob(h, keyColumn)), sqlite3_column_bytes(h, keyColumn));
+                key_ = st.blob(keyColumn);
         }
     });
     started_ = true;

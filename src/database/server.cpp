@@ -77,10 +77,25 @@ QString Connection::describe() const
     return named_;
 }
 
-void Connection::fail(const QString& what) const
+void Connection::fail(const QString& what, pg_result* r) const
 {
-    throw Error(Error::Kind::Io, QStringLiteral("数据库服务器（%1）未能完成操作。").arg(named_),
-                what + QStringLiteral(": ") + QString::fromUtf8(PQerrorMessage(c_)).trimmed());
+    throw errorOf(c_, r, named_, what);
+}
+
+db::Error errorOf(pg_conn* c, pg_result* r, const QString& server, const QString& what)
+{
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString code = state ? QString::fromLatin1(state) : QString();
+    const QString words = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+    const QString detail = what.left(300) + QStringLiteral(": ") + (code.isEmpty() ? QString() : code + u' ') + words;
+    if (PQstatus(c) != CONNECTION_OK || code.startsWith(QStringLiteral("08")) || code.startsWith(QStringLiteral("57P")))
+        return Error(Error::Kind::Io, QStringLiteral("与数据库服务器（%1）的连接中断了，这一步没有完成。服务器恢复后请再试一次。").arg(server), detail);
+    // A lock not had in time, a deadlock, a conflict of two desks' transactions.
+    if (code == QLatin1String("55P03") || code == QLatin1String("40001") || code == QLatin1String("40P01"))
+        return Error(Error::Kind::Busy, QStringLiteral("数据正被另一个程序写入，等候数秒后仍未能完成。请稍后再试，数据没有改动。"), detail);
+    if (code.startsWith(QStringLiteral("53")))
+        return Error(Error::Kind::DiskFull, QStringLiteral("数据库服务器的磁盘已满，数据未能写入，数据没有改动。"), detail);
+    return Error(Error::Kind::Other, QStringLiteral("数据库服务器（%1）未能完成操作，数据没有改动。").arg(server), detail);
 }
 
 Result Connection::exec(const QString& sql, const Params& params)
@@ -95,7 +110,7 @@ Result Connection::exec(const QString& sql, const Params& params)
     Result r(PQexecParams(c_, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(), nullptr, 0));
     const ExecStatusType s = PQresultStatus(r.raw());
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-        fail(sql.left(200));
+        fail(sql.left(200), r.raw());
     return r;
 }
 

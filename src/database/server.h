@@ -5,6 +5,8 @@
 // never written in it (it would stand in the clear in settings and command lines): the server's
 // own authentication or the user's password file (~/.pgpass) provides it.
 
+#include "database/error.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -55,13 +57,19 @@ public:
     void copyOut(const QString& copySql, const std::function<void(const char* row, int length)>& row);
 
     QString describe() const; // the server as the user named it, for messages
+    pg_conn* raw() const { return c_; }
+    // The failure of a statement (its result, or nullptr for the connection's) as the store's error.
+    [[noreturn]] void fail(const QString& what, pg_result* r = nullptr) const;
 
 private:
-    [[noreturn]] void fail(const QString& what) const;
     void endCopy(const QString& copySql);
     pg_conn* c_ = nullptr;
     QString named_;
 };
+
+// A server's failure in the program's words: a lock not had or a conflict of desks is Busy (the
+// user tries again), a full disk DiskFull, a lost connection Io.
+db::Error errorOf(pg_conn* c, pg_result* r, const QString& server, const QString& what);
 
 // The copy's text form of one value.
 void appendText(QByteArray& out, const char* s, int n);

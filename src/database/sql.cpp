@@ -64,6 +64,13 @@ QString orderBy(const TableDef& t, const Order& o, bool desc)
     return QStringLiteral(" ORDER BY %1 COLLATE stroke%2, rowid%2").arg(quoted(o.field), dir);
 }
 
+bool planSorts(engine::Connection& c, const QString& sqlText)
+{
+    // A server plans every run for itself: the rows are read whole as they are found.
+    SQLite::Database* db = c.embedded();
+    return db ? planSorts(*db, sqlText) : false;
+}
+
 bool planSorts(SQLite::Database& db, const QString& sqlText)
 {
     SQLite::Statement plan(db, "EXPLAIN QUERY PLAN " + utf8(sqlText));
@@ -145,16 +152,15 @@ Row buildRow(const TableDef& t, Text text, Integer integer)
 
 } // namespace
 
-Row readRow(SQLite::Statement& st, const TableDef& t)
+Row readRow(engine::Statement& st, const TableDef& t)
 {
     return buildRow(
         t,
         [&](int col) {
-            SQLite::Column c = st.getColumn(col);
-            const char* p = c.getText();
-            return std::pair<const char*, int>(p, c.getBytes());
+            const std::string_view v = st.text(col);
+            return std::pair<const char*, int>(v.data(), int(v.size()));
         },
-        [&](int col) { return std::int64_t(st.getColumn(col).getInt64()); });
+        [&](int col) { return std::int64_t(st.int64(col)); });
 }
 
 Row readRow(sqlite3_stmt* st, const TableDef& t)
@@ -169,7 +175,10 @@ Row readRow(sqlite3_stmt* st, const TableDef& t)
         [&](int col) { return std::int64_t(sqlite3_column_int64(st, col)); });
 }
 
-void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v)
+namespace {
+
+template <class St>
+void bindValueOn(St& st, int index, const FieldDef& f, const Value& v)
 {
     switch (f.kind) {
     case Kind::Text: {
@@ -200,36 +209,53 @@ void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value&
     }
 }
 
-void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b)
+} // namespace
+
+void bindValue(engine::Statement& st, int index, const FieldDef& f, const Value& v)
+{
+    bindValueOn(st, index, f, v);
+}
+
+void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v)
+{
+    bindValueOn(st, index, f, v);
+}
+
+void bindSortKey(engine::Statement& st, int index, const FieldDef& f, const QString& text, const Collator& c)
+{
+    const QByteArray key = c.sortKey(text::forStorage(text, f.width));
+    st.bind(index, key.constData(), int(key.size()));
+}
+
+void bindBound(engine::Statement& st, int index, const Condition::Bound& b)
 {
     if (auto* t = std::get_if<QByteArray>(&b))
-        st.bind(index, t->toStdString());
+        st.bind(index, std::string_view(t->constData(), size_t(t->size())));
     else if (auto* n = std::get_if<std::int64_t>(&b))
-        st.bind(index, static_cast<int64_t>(*n));
+        st.bind(index, static_cast<std::int64_t>(*n));
     else {
         auto& blob = std::get<std::pair<QByteArray, bool>>(b).first;
         st.bind(index, blob.constData(), int(blob.size()));
     }
 }
 
-int bindAll(SQLite::Statement& st, int index, const std::vector<Condition::Bound>& binds)
+int bindAll(engine::Statement& st, int index, const std::vector<Condition::Bound>& binds)
 {
     for (auto& b : binds)
         bindBound(st, index++, b);
     return index;
 }
 
-int bindAll(RawStatement& st, int index, const std::vector<Condition::Bound>& binds)
+int bindAllInPlace(engine::Statement& st, int index, const std::vector<Condition::Bound>& binds)
 {
-    sqlite3_stmt* h = st.get();
     for (auto& b : binds) {
         if (auto* t = std::get_if<QByteArray>(&b))
-            sqlite3_bind_text(h, index++, t->constData(), int(t->size()), SQLITE_STATIC);
+            st.bindInPlace(index++, std::string_view(t->constData(), size_t(t->size())));
         else if (auto* n = std::get_if<std::int64_t>(&b))
-            sqlite3_bind_int64(h, index++, *n);
+            st.bind(index++, static_cast<std::int64_t>(*n));
         else {
             auto& blob = std::get<std::pair<QByteArray, bool>>(b).first;
-            sqlite3_bind_blob(h, index++, blob.constData(), int(blob.size()), SQLITE_STATIC);
+            st.bindBlobInPlace(index++, blob.constData(), int(blob.size()));
         }
     }
     return index;
@@ -262,6 +288,17 @@ std::unique_ptr<SQLite::Database> open(const QString& dir, bool readOnly, const 
     }
     db->exec("PRAGMA temp_store=MEMORY;");
     return db;
+}
+
+} // namespace db::sql
+
+namespace db::sql {
+
+std::unique_ptr<engine::Connection> connect(const Location& where, bool readOnly, const Collator* c)
+{
+    if (where.onServer())
+        return engine::server(where.server);
+    return engine::embedded(open(where.dir, readOnly, c));
 }
 
 } // namespace db::sql

@@ -3,6 +3,7 @@
 // opening a connection on a data directory. Nothing outside src/database uses this.
 
 #include "database/condition.h"
+#include "database/engine.h"
 #include "database/row.h"
 #include "database/schema.h"
 
@@ -59,24 +60,37 @@ struct ReleaseAfter {
 
 // Whether the engine's plan for this query sorts its rows itself (no index gives their order).
 bool planSorts(SQLite::Database& db, const QString& sqlText);
+bool planSorts(engine::Connection& c, const QString& sqlText);
 
 // Reads rowid and the fields from a row of a statement made with columns().
-Row readRow(SQLite::Statement& st, const TableDef& t);
+Row readRow(engine::Statement& st, const TableDef& t);
 Row readRow(sqlite3_stmt* st, const TableDef& t);
 
 // Binds a field value as the store writes it: text cut to width without trailing blanks (or
 // refused with Error TooLong for a field that must fit), numbers as hundredths (refused with
 // Error Overflow past what a number field stores), dates as YYYY-MM-DD, logicals as 0 or 1.
+void bindValue(engine::Statement& st, int index, const FieldDef& f, const Value& v);
 void bindValue(SQLite::Statement& st, int index, const FieldDef& f, const Value& v);
-void bindBound(SQLite::Statement& st, int index, const Condition::Bound& b);
+// Binds the sort key of a keyed field's text as the field stores it.
+void bindSortKey(engine::Statement& st, int index, const FieldDef& f, const QString& text, const Collator& c);
+void bindBound(engine::Statement& st, int index, const Condition::Bound& b);
 // Binds the values of a compiled condition starting at index; returns the next free index.
-int bindAll(SQLite::Statement& st, int index, const std::vector<Condition::Bound>& binds);
+int bindAll(engine::Statement& st, int index, const std::vector<Condition::Bound>& binds);
 // The same in place, without copies: `binds` must outlive the statement's run (see release()).
-int bindAll(RawStatement& st, int index, const std::vector<Condition::Bound>& binds);
+int bindAllInPlace(engine::Statement& st, int index, const std::vector<Condition::Bound>& binds);
 
 // Opens a connection on the data directory, with infodb attached, the comparison functions
 // registered and the store's settings applied.
 std::unique_ptr<SQLite::Database> open(const QString& dir, bool readOnly, const Collator* c);
+
+// Where the books are: a data directory, or a server's database (its connection string).
+struct Location {
+    QString dir;
+    QString server;
+    bool onServer() const { return !server.isEmpty(); }
+};
+// A connection of the store's on them (a reader's on a data directory is read-only).
+std::unique_ptr<engine::Connection> connect(const Location& where, bool readOnly, const Collator* c);
 
 } // namespace sql
 } // namespace db

@@ -3,6 +3,7 @@
 #include "database/backup.h"
 #include "database/cursor.h"
 #include "database/datadir.h"
+#include "database/engine.h"
 #include "database/presence.h"
 #include "database/resultset.h"
 #include "database/readpool.h"
@@ -65,17 +66,7 @@ auto guarded(F&& f) -> decltype(f())
 }
 
 // Resets a statement when a use of it ends, so that no read stays open on the connection.
-struct Use {
-    SQLite::Statement& st;
-    ~Use()
-    {
-        try {
-            st.reset();
-            st.clearBindings();
-        } catch (...) {
-        }
-    }
-};
+using Use = engine::ReleaseAfter;
 
 } // namespace
 
@@ -92,7 +83,7 @@ void translateSqliteErrors(const std::function<void()>& f)
 }
 
 Store::Store(const QString& dir)
-    : dir_(dir), collator_(std::make_unique<Collator>()), readers_(std::make_shared<ReadPool>(dir))
+    : dir_(dir), collator_(std::make_unique<Collator>()), readers_(std::make_shared<ReadPool>(sql::Location{dir, {}}))
 {
 }
 
@@ -102,12 +93,19 @@ Store::~Store()
     readers_->close();
 }
 
-SQLite::Statement& Store::cached(const QString& sqlText)
+engine::Statement& Store::cached(const QString& sqlText)
 {
     auto& slot = statements_[sqlText];
     if (!slot)
-        slot = std::make_unique<SQLite::Statement>(*conn_, sql::utf8(sqlText));
+        slot = conn_->prepare(sqlText);
     return *slot;
+}
+
+SQLite::Database& Store::connection()
+{
+    if (!conn_->embedded())
+        throw std::logic_error("the books are on a server: no data files");
+    return *conn_->embedded();
 }
 
 bool Store::exists(const QString& dir)
@@ -126,8 +124,8 @@ std::unique_ptr<Store> Store::open(const QString& dir)
         finishInterruptedRestore(dir);
         datadir::check(dir);
         std::unique_ptr<Store> s(new Store(dir));
-        s->conn_ = sql::open(dir, false, s->collator_.get());
-        datadir::refreshSortKeys(*s->conn_);
+        s->conn_ = engine::embedded(sql::open(dir, false, s->collator_.get()));
+        datadir::refreshSortKeys(*s->conn_->embedded());
         s->presence_ = std::make_unique<Presence>(dir);
         return s;
     });
@@ -142,17 +140,17 @@ qint64 Store::count(std::string_view table, const Condition& where)
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        SQLite::Statement& st = query(Query::Count, t, where, Order::stored());
+        engine::Statement& st = query(Query::Count, t, where, Order::stored());
         Use use{st};
         st.executeStep();
         return qint64(st.getColumn(0).getInt64());
     });
 }
 
-SQLite::Statement& Store::query(Query kind, const TableDef& t, const Condition& where, Order order)
+engine::Statement& Store::query(Query kind, const TableDef& t, const Condition& where, Order order)
 {
     const std::string key = std::to_string(int(kind)) + '|' + std::string(t.name) + '|' + std::string(order.field) + '|' + where.shape(t);
-    SQLite::Statement*& slot = queries_[key];
+    engine::Statement*& slot = queries_[key];
     if (!slot) {
         const QString w = where.toSql(t, *collator_).where;
         QString q;
@@ -175,11 +173,11 @@ QString Store::largestText(std::string_view table, std::string_view field)
     return guarded([&] {
         // Found by field, not by its text: drawing a number is a lookup of a few microseconds,
         // and building the text cost a third of that.
-        SQLite::Statement*& slot = largest_[&f];
+        engine::Statement*& slot = largest_[&f];
         if (!slot)
             slot = &cached(QStringLiteral("SELECT %1 FROM %2%3 LIMIT 1")
                                .arg(sql::quoted(field), sql::qualified(t), sql::orderBy(t, Order::by(field), true)));
-        SQLite::Statement& st = *slot;
+        engine::Statement& st = *slot;
         Use use{st};
         if (!st.executeStep())
             return QString();
@@ -191,7 +189,7 @@ std::optional<Row> Store::findFirst(std::string_view table, const Condition& whe
 {
     const TableDef& t = schema::table(table);
     return guarded([&]() -> std::optional<Row> {
-        SQLite::Statement& st = query(Query::First, t, where, order);
+        engine::Statement& st = query(Query::First, t, where, order);
         Use use{st};
         if (!st.executeStep())
             return std::nullopt;
@@ -203,7 +201,7 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        SQLite::Statement& st = query(Query::All, t, where, order);
+        engine::Statement& st = query(Query::All, t, where, order);
         Use use{st};
         std::vector<Row> out;
         while (st.executeStep())
@@ -234,13 +232,14 @@ QString buildInsertSql(const TableDef& t)
         names << sql::quoted(t.fields[i].name);
         values << QStringLiteral("?%1").arg(i + 1);
     }
+    // The sort keys of the keyed fields follow the fields (made by the program: see bindRow), then
+    // the value numbers of the dictionary fields, then the rowid the line is given (its values'
+    // first and last lines are counted before it is written).
+    int next = int(t.fields.size());
     for (auto k : t.keyedFields()) {
         names << sql::quoted(schema::sortKeyColumn(k));
-        values << QStringLiteral("ard_sortkey(?%1)").arg(t.indexOf(k) + 1);
+        values << QStringLiteral("?%1").arg(++next);
     }
-    // The value numbers of the dictionary fields follow the fields, then the rowid the line is
-    // given (its values' first and last lines are counted before it is written).
-    int next = int(t.fields.size());
     for (auto f : t.valueIdFields()) {
         names << sql::quoted(schema::valueIdColumn(f));
         values << QStringLiteral("?%1").arg(++next);
@@ -249,7 +248,9 @@ QString buildInsertSql(const TableDef& t)
         names << QStringLiteral("rowid");
         values << QStringLiteral("?%1").arg(++next);
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(sql::qualified(t), names.join(u','), values.join(u','));
+    // A numbered row's rowid comes back from the engine that gives it.
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+        .arg(sql::qualified(t), names.join(u','), values.join(u','), t.dictionary.empty() ? QStringLiteral(" RETURNING rowid") : QString());
 }
 
 QString buildReplaceSql(const TableDef& t)
@@ -257,9 +258,10 @@ QString buildReplaceSql(const TableDef& t)
     QStringList sets;
     for (size_t i = 0; i < t.fields.size(); ++i)
         sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(t.fields[i].name)).arg(i + 1);
+    int next = int(t.fields.size());
     for (auto k : t.keyedFields())
-        sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(k))).arg(t.indexOf(k) + 1);
-    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(t.fields.size() + 1);
+        sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema::sortKeyColumn(k))).arg(++next);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(next + 1);
 }
 
 // Built once per table: the text is also the key of the statement cache.
@@ -278,11 +280,17 @@ const QString& perTable(const TableDef& t)
 const QString& insertSql(const TableDef& t) { return perTable<buildInsertSql>(t); }
 const QString& replaceSql(const TableDef& t) { return perTable<buildReplaceSql>(t); }
 
-void bindRow(SQLite::Statement& st, const Row& r)
+// Binds every field, then the sort keys of the keyed fields, made from the texts as stored;
+// returns the next free value number.
+int bindRow(engine::Statement& st, const Row& r, const Collator& c)
 {
     const TableDef& t = r.table();
     for (int i = 0; i < r.size(); ++i)
         sql::bindValue(st, i + 1, t.fields[size_t(i)], r.at(i));
+    int next = r.size() + 1;
+    for (auto k : t.keyedFields())
+        sql::bindSortKey(st, next++, t.field(k), r.text(k), c);
+    return next;
 }
 
 } // namespace
@@ -300,18 +308,18 @@ qint64 Store::insert(const Row& row)
         return id;
     }
     return guarded([&] {
-        SQLite::Statement& st = cached(insertSql(t));
+        engine::Statement& st = cached(insertSql(t));
         Use use{st};
-        bindRow(st, row);
+        int next = bindRow(st, row, *collator_) - 1;
         if (!t.dictionary.empty()) {
             // The rowid the engine would give the line, named so that its values can count it
             // before it is written.
-            SQLite::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
+            engine::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
             Use useLast{last};
             last.executeStep();
             const qint64 rowid = last.getColumn(0).getInt64();
             // Each dictionary value counts one line more; a new value gets its number.
-            SQLite::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, id, lines, first, last, lo, hi) "
+            engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, id, lines, first, last, lo, hi) "
                                                           "VALUES (?1, ?2, (SELECT ifnull(max(id), 0) + 1 FROM main.%1), 1, ?3, ?3, ?4, ?4) "
                                                           "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
                                                           "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id")
@@ -320,7 +328,6 @@ qint64 Store::insert(const Row& row)
             // Made from the text as stored, as the line's own key is.
             const QByteArray key = t.orderedBy.empty() ? QByteArray()
                                                        : collator_->sortKey(text::forStorage(row.text(t.orderedBy), t.field(t.orderedBy).width));
-            int next = int(t.fields.size());
             for (auto f : t.dictionary) {
                 const int i = t.indexOf(f);
                 const FieldDef& def = t.fields[size_t(i)];
@@ -338,10 +345,16 @@ qint64 Store::insert(const Row& row)
                     st.bind(++next, static_cast<int64_t>(valueId));
             }
             st.bind(++next, static_cast<int64_t>(rowid));
+            st.exec();
+            ++ownWrites_;
+            return rowid;
         }
-        st.exec();
+        st.step();
+        const qint64 rowid = st.getColumn(0).getInt64();
+        while (st.step()) {
+        }
         ++ownWrites_;
-        return qint64(conn_->getLastInsertRowid());
+        return rowid;
     });
 }
 
@@ -357,8 +370,9 @@ int Store::appendAll(std::string_view from, std::string_view to)
 {
     const TableDef& src = schema::table(from);
     const TableDef& dst = schema::table(to);
-    if (!dst.dictionary.empty()) {
-        // A register counts the values of every line it gains: one line at a time.
+    if (!dst.dictionary.empty() || conn_->kind() != engine::Kind::Embedded) {
+        // A register counts the values of every line it gains, and a server has not the sort
+        // keys to make: one line at a time.
         Transaction tx(*this);
         int n = 0;
         for (const Row& r : rows(from)) {
@@ -388,7 +402,7 @@ int Store::appendAll(std::string_view from, std::string_view to)
     return guarded([&] {
         QString q = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
                         .arg(sql::qualified(dst), names.join(u','), values.join(u','), sql::qualified(src));
-        int n = conn_->exec(sql::utf8(q));
+        int n = conn_->exec(q);
         ++ownWrites_;
         return n;
     });
@@ -398,10 +412,9 @@ void Store::replace(qint64 rowid, const Row& row)
 {
     const TableDef& t = row.table();
     guarded([&] {
-        SQLite::Statement& st = cached(replaceSql(t));
+        engine::Statement& st = cached(replaceSql(t));
         Use use{st};
-        bindRow(st, row);
-        st.bind(int(t.fields.size()) + 1, static_cast<int64_t>(rowid));
+        st.bind(bindRow(st, row, *collator_), static_cast<int64_t>(rowid));
         st.exec();
         ++ownWrites_;
     });
@@ -433,28 +446,35 @@ void Store::assign(std::vector<Row>& found, const std::vector<Assignment>& assig
     }
     // The statement for this set of fields, found without building its text again: a stock
     // change makes one per ticket line.
-    SQLite::Statement*& slot = updates_[{&t, changed}];
+    engine::Statement*& slot = updates_[{&t, changed}];
     if (!slot) {
         QStringList sets;
         for (size_t k = 0; k < changed.size(); ++k)
             sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(t.fields[size_t(changed[k])].name)).arg(k + 1);
+        int next = int(changed.size());
         for (size_t k = 0; k < changed.size(); ++k) {
             const std::string_view f = t.fields[size_t(changed[k])].name;
             if (t.isKeyed(f))
-                sets << QStringLiteral("%1 = ard_sortkey(?%2)").arg(sql::quoted(schema::sortKeyColumn(f))).arg(k + 1);
+                sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema::sortKeyColumn(f))).arg(++next);
         }
-        const QString q = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(changed.size() + 1);
+        const QString q = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(next + 1);
         slot = guarded([&] { return &cached(q); });
     }
     for (Row& r : found) {
         for (auto& a : assignments)
             r.set(a.field, a.value(r));
         guarded([&] {
-            SQLite::Statement& st = *slot;
+            engine::Statement& st = *slot;
             Use use{st};
             for (size_t k = 0; k < changed.size(); ++k)
                 sql::bindValue(st, int(k) + 1, t.fields[size_t(changed[k])], r.at(changed[k]));
-            st.bind(int(changed.size()) + 1, static_cast<int64_t>(r.rowid()));
+            int next = int(changed.size()) + 1;
+            for (size_t k = 0; k < changed.size(); ++k) {
+                const FieldDef& f = t.fields[size_t(changed[k])];
+                if (t.isKeyed(f.name))
+                    sql::bindSortKey(st, next++, f, r.text(f.name), *collator_);
+            }
+            st.bind(next, static_cast<int64_t>(r.rowid()));
             st.exec();
             ++ownWrites_;
         });
@@ -466,8 +486,8 @@ int Store::removeMaster(std::string_view table, std::string_view keyField, const
     const TableDef& t = schema::table(table);
     t.field(keyField);
     int n = guarded([&] {
-        SQLite::Statement st(*conn_, sql::utf8(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %2 = ''")
-                                                   .arg(sql::qualified(t), sql::quoted(keyField))));
+        engine::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2 = ? OR %2 = ''").arg(sql::qualified(t), sql::quoted(keyField)));
+        Use use{st};
         st.bind(1, text::forStorage(key.trimmed(), t.field(keyField).width).toStdString());
         int changed = st.exec();
         ++ownWrites_;
@@ -485,12 +505,12 @@ int Store::empty(std::string_view table)
     const TableDef& t = schema::table(table);
     return guarded([&] {
         Transaction tx(*this);
-        int n = conn_->exec(sql::utf8(QStringLiteral("DELETE FROM %1").arg(sql::qualified(t))));
+        int n = conn_->exec(QStringLiteral("DELETE FROM %1").arg(sql::qualified(t)));
         if (!t.dictionary.empty())
-            conn_->exec(sql::utf8(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t)))));
+            conn_->exec(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t))));
         if (t.appendOnly) {
             // Recorded in the file, so that every copy's searches read the register's values anew.
-            SQLite::Statement& count = cached(QStringLiteral("INSERT INTO main.%1 (key, value) VALUES (?, '1') ON CONFLICT (key) "
+            engine::Statement& count = cached(QStringLiteral("INSERT INTO main.%1 (key, value) VALUES (?, '1') ON CONFLICT (key) "
                                                              "DO UPDATE SET value = CAST(value AS INTEGER) + 1")
                                                   .arg(QLatin1String(datadir::kMetaTable)));
             Use use{count};
@@ -509,7 +529,7 @@ int Store::removeWhere(std::string_view table, const Condition& where)
     if (t.appendOnly)
         throw std::logic_error("a register's lines are never removed one by one");
     return guarded([&] {
-        SQLite::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2").arg(sql::qualified(t), where.toSql(t, *collator_).where));
+        engine::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2").arg(sql::qualified(t), where.toSql(t, *collator_).where));
         Use use{st};
         sql::bindAll(st, 1, where.binds(t, *collator_));
         const int n = st.exec();
@@ -552,10 +572,18 @@ bool Store::applyToStock(Movement m, const Row& line)
 std::pair<qint64, quint64> Store::changeStamp()
 {
     return guarded([&] {
-        SQLite::Statement a(*conn_, "PRAGMA main.data_version");
+        if (conn_->kind() == engine::Kind::Server) {
+            // Where the server's log stands: it moves with every write any desk commits.
+            engine::Statement& at = cached(QStringLiteral("SELECT pg_current_wal_lsn() - '0/0'"));
+            Use use{at};
+            at.step();
+            return std::make_pair(qint64(at.getColumn(0).getInt64()), ownWrites_);
+        }
+        SQLite::Database& db = *conn_->embedded();
+        SQLite::Statement a(db, "PRAGMA main.data_version");
         a.executeStep();
         qint64 v = a.getColumn(0).getInt64();
-        SQLite::Statement b(*conn_, "PRAGMA infodb.data_version");
+        SQLite::Statement b(db, "PRAGMA infodb.data_version");
         b.executeStep();
         v = v * 1000003 + b.getColumn(0).getInt64();
         return std::make_pair(v, ownWrites_);
@@ -565,43 +593,47 @@ std::pair<qint64, quint64> Store::changeStamp()
 void Store::setLockWait(int ms)
 {
     lockWaitMs_ = ms;
-    sqlite3_busy_timeout(conn_->getHandle(), ms);
+    guarded([&] { conn_->setLockWait(ms); });
 }
 
 void Store::checkpoint()
 {
-    if (inTransaction())
-        return;
+    SQLite::Database* db = conn_->embedded();
+    if (inTransaction() || !db)
+        return; // a server keeps its own log
     try {
         // Do not wait long for readers: what cannot be copied now is copied next time.
-        sqlite3_busy_timeout(conn_->getHandle(), 100);
-        conn_->exec("PRAGMA main.wal_checkpoint(TRUNCATE); PRAGMA infodb.wal_checkpoint(TRUNCATE);");
+        sqlite3_busy_timeout(db->getHandle(), 100);
+        db->exec("PRAGMA main.wal_checkpoint(TRUNCATE); PRAGMA infodb.wal_checkpoint(TRUNCATE);");
     } catch (const SQLite::Exception&) {
     }
-    sqlite3_busy_timeout(conn_->getHandle(), lockWaitMs_);
+    sqlite3_busy_timeout(db->getHandle(), lockWaitMs_);
 }
 
 void Store::withFilesClosed(const std::function<void()>& replace)
 {
     if (inTransaction())
         throw std::logic_error("files closed inside a transaction");
+    if (!conn_->embedded())
+        throw Error(Error::Kind::Other, QStringLiteral("服务器上的账本没有数据文件可以替换。"));
     // The store's own statements go; anything else still prepared on the connection, or a result
     // set still holding the pool of readers, belongs to a screen that reads the files.
     largest_.clear();
     updates_.clear();
     queries_.clear();
     statements_.clear();
-    if (sqlite3_next_stmt(conn_->getHandle(), nullptr) != nullptr || readers_.use_count() > 1)
+    conn_->dropOwnStatements();
+    if (sqlite3_next_stmt(conn_->embedded()->getHandle(), nullptr) != nullptr || readers_.use_count() > 1)
         throw Error(Error::Kind::Busy, QStringLiteral("还有窗口在使用数据，数据文件不能替换。请关闭其他窗口后再试，数据没有改动。"));
     // Readers first: only the writer, closing last, copies the log into the file and removes it.
     readers_->close();
     checkpoint();
     conn_.reset();
     auto reopen = [this] {
-        conn_ = sql::open(dir_, false, collator_.get());
-        datadir::refreshSortKeys(*conn_);
-        sqlite3_busy_timeout(conn_->getHandle(), lockWaitMs_);
-        readers_ = std::make_shared<ReadPool>(dir_);
+        conn_ = engine::embedded(sql::open(dir_, false, collator_.get()));
+        datadir::refreshSortKeys(*conn_->embedded());
+        conn_->setLockWait(lockWaitMs_);
+        readers_ = std::make_shared<ReadPool>(sql::Location{dir_, {}});
         // Views that compare change stamps read again.
         ++ownWrites_;
     };
@@ -632,8 +664,11 @@ Transaction::Transaction(Store& store) : store_(store)
     guarded([&] {
         // The outermost takes the write lock at once, waiting for another writer as every write
         // does (Busy when it cannot be had); an inner one marks where its own writes begin.
-        SQLite::Statement& st = store_.cached(store_.txDepth_ == 0 ? QStringLiteral("BEGIN IMMEDIATE")
-                                                                   : QStringLiteral("SAVEPOINT ") + savepoint(store_.txDepth_));
+        if (store_.txDepth_ == 0) {
+            store_.conn_->beginWrite();
+            return;
+        }
+        engine::Statement& st = store_.cached(QStringLiteral("SAVEPOINT ") + savepoint(store_.txDepth_));
         Use use{st};
         st.exec();
     });
@@ -647,7 +682,7 @@ void Transaction::commit()
         return;
     guarded([&] {
         // An inner one hands its writes to the one around it.
-        SQLite::Statement& st = store_.cached(outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint(depth_));
+        engine::Statement& st = store_.cached(outer_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + savepoint(depth_));
         Use use{st};
         st.exec();
     });
@@ -662,17 +697,16 @@ Transaction::~Transaction()
         return;
     --store_.txDepth_;
     try {
-        sqlite3* h = store_.conn_->getHandle();
         // Nothing to undo when the engine has already rolled the whole transaction back.
-        if (!h || sqlite3_get_autocommit(h) != 0)
+        if (!store_.conn_ || !store_.conn_->inTransaction())
             return;
         if (outer_) {
-            store_.conn_->exec("ROLLBACK");
+            store_.conn_->exec(QStringLiteral("ROLLBACK"));
         } else {
             // Undoes the writes made since the savepoint, then drops it: the outer transaction
             // goes on without them.
-            const std::string name = sql::utf8(savepoint(depth_));
-            store_.conn_->exec("ROLLBACK TO " + name + "; RELEASE " + name);
+            const QString name = savepoint(depth_);
+            store_.conn_->exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
         }
     } catch (...) {
     }

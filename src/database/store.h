@@ -22,10 +22,14 @@
 
 namespace SQLite {
 class Database;
-class Statement;
 }
 
 namespace db {
+
+namespace engine {
+class Connection;
+class Statement;
+}
 
 class Cursor;
 class Presence;
@@ -151,10 +155,12 @@ public:
     void withFilesClosed(const std::function<void()>& replace);
 
     // For the store's own classes.
-    SQLite::Database& connection() { return *conn_; }
+    engine::Connection& engine() { return *conn_; }
+    // The embedded engine's connection, for what only a data directory has (its files' checks).
+    SQLite::Database& connection();
     const std::shared_ptr<ReadPool>& readers() const { return readers_; }
     // A prepared statement kept for reuse; reset it when done (the store's own code does).
-    SQLite::Statement& cached(const QString& sqlText);
+    engine::Statement& cached(const QString& sqlText);
 
 private:
     friend class Transaction;
@@ -164,16 +170,16 @@ private:
     // The statement of a count, a first row or all rows of a query, found by the condition's
     // shape and the order, so that its text is built once; bound with the condition's values.
     enum class Query { Count, First, All };
-    SQLite::Statement& query(Query kind, const TableDef& t, const Condition& where, Order order);
+    engine::Statement& query(Query kind, const TableDef& t, const Condition& where, Order order);
 
     QString dir_;
     std::unique_ptr<Presence> presence_;
     std::unique_ptr<Collator> collator_;
-    std::unique_ptr<SQLite::Database> conn_;
-    std::unordered_map<QString, std::unique_ptr<SQLite::Statement>> statements_; // before conn_ closes
-    std::unordered_map<const FieldDef*, SQLite::Statement*> largest_; // statements_ of largestText
-    std::map<std::pair<const TableDef*, std::vector<int>>, SQLite::Statement*> updates_; // of assign, by fields set
-    std::unordered_map<std::string, SQLite::Statement*> queries_; // of query()
+    std::unique_ptr<engine::Connection> conn_;
+    std::unordered_map<QString, std::unique_ptr<engine::Statement>> statements_; // before conn_ closes
+    std::unordered_map<const FieldDef*, engine::Statement*> largest_; // statements_ of largestText
+    std::map<std::pair<const TableDef*, std::vector<int>>, engine::Statement*> updates_; // of assign, by fields set
+    std::unordered_map<std::string, engine::Statement*> queries_; // of query()
     std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;

@@ -2,7 +2,6 @@
 
 #include "database/sql.h"
 
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 
@@ -46,7 +45,7 @@ qint64 TableWindow::count()
         const QString tab = sql::qualified(*table_);
         if (tailToCount_) {
             // A table emptied meanwhile (as a test may do) is counted whole again.
-            SQLite::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
+            engine::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
             last.executeStep();
             const qint64 greatest = last.getColumn(0).getInt64();
             last.reset();
@@ -57,7 +56,7 @@ qint64 TableWindow::count()
         }
         if (tailToCount_) {
             // Only rows past the last one counted: a search of the rowid, however long the table.
-            SQLite::Statement& st = store_->cached(QStringLiteral("SELECT count(*), ifnull(max(rowid), ?1) FROM %1 WHERE rowid > ?1").arg(tab));
+            engine::Statement& st = store_->cached(QStringLiteral("SELECT count(*), ifnull(max(rowid), ?1) FROM %1 WHERE rowid > ?1").arg(tab));
             st.bind(1, static_cast<int64_t>(lastRowid_));
             st.executeStep();
             count_ += st.getColumn(0).getInt64();
@@ -65,11 +64,11 @@ qint64 TableWindow::count()
             st.reset();
         } else if (where_.isAll()) {
             // Without a WHERE, SQLite counts the smallest index instead of walking the table.
-            SQLite::Statement& st = store_->cached(QStringLiteral("SELECT count(*) FROM %1").arg(tab));
+            engine::Statement& st = store_->cached(QStringLiteral("SELECT count(*) FROM %1").arg(tab));
             st.executeStep();
             count_ = st.getColumn(0).getInt64();
             st.reset();
-            SQLite::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
+            engine::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
             last.executeStep();
             lastRowid_ = last.getColumn(0).getInt64();
             last.reset();
@@ -141,7 +140,7 @@ std::vector<Row> TableWindow::rows(qint64 first, int n)
     const int keyAt = int(table_->fields.size()) + 1;
     std::vector<QByteArray> keys;
     translateSqliteErrors([&] {
-        SQLite::Statement& st = store_->cached(text);
+        engine::Statement& st = store_->cached(text);
         int i = sql::bindAll(st, 1, cond.binds);
         if (anchor) {
             if (keyed) {
@@ -156,8 +155,7 @@ std::vector<Row> TableWindow::rows(qint64 first, int n)
             while (st.executeStep()) {
                 out.push_back(sql::readRow(st, *table_));
                 if (keyed) {
-                    SQLite::Column c = st.getColumn(keyAt);
-                    keys.emplace_back(static_cast<const char*>(c.getBlob()), c.getBytes());
+                    keys.push_back(st.blob(keyAt));
                 }
             }
         } catch (...) {

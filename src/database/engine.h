@@ -1,0 +1,120 @@
+#pragma once
+// What the store asks of the engine that holds the books: the embedded one (two SQLite files in
+// a data directory) or a PostgreSQL server. Statements are written once, in the embedded
+// engine's SQL; a server connection reads them in its own dialect (see engine_server.cpp), and
+// the server's database carries the few functions and the collation they name. The calls are
+// named as the embedded engine's own wrapper names them, so that the store reads the same over
+// both. Nothing outside src/database uses this.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace db::engine {
+
+class Statement;
+
+// One column of the row a statement stands on.
+class Column {
+public:
+    Column(const Statement& st, int index) : st_(st), i_(index) {}
+    std::int64_t getInt64() const;
+    // NUL-terminated; "" for NULL. Valid until the statement steps again.
+    const char* getText() const;
+    int getBytes() const;
+    std::string getString() const;
+    QByteArray getBlob() const;
+    bool isNull() const;
+
+private:
+    const Statement& st_;
+    int i_;
+};
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+    // Values are numbered from 1. Texts and blobs are copied, except by the InPlace forms, whose
+    // bytes must stay until the statement is reset.
+    virtual void bind(int i, std::int64_t v) = 0;
+    void bind(int i, int v) { bind(i, std::int64_t(v)); }
+    virtual void bind(int i, std::string_view utf8) = 0;
+    void bind(int i, const std::string& utf8) { bind(i, std::string_view(utf8)); }
+    void bind(int i, const char* utf8) { bind(i, std::string_view(utf8)); }
+    virtual void bind(int i, const void* blob, int n) = 0;
+    virtual void bindNull(int i) = 0;
+    virtual void bindInPlace(int i, std::string_view utf8) { bind(i, utf8); }
+    virtual void bindBlobInPlace(int i, const void* blob, int n) { bind(i, blob, n); }
+
+    // The next row: true on one, false when there are no more.
+    virtual bool step() = 0;
+    bool executeStep() { return step(); }
+    // Runs the statement to its end; the number of rows it changed.
+    virtual int exec() = 0;
+    // Ready to run again, with the same values; clearBindings lets them go.
+    virtual void reset() noexcept = 0;
+    virtual void clearBindings() noexcept = 0;
+    void release() noexcept
+    {
+        reset();
+        clearBindings();
+    }
+
+    virtual bool isNull(int c) const = 0;
+    virtual std::int64_t int64(int c) const = 0;
+    virtual std::string_view text(int c) const = 0; // valid until the next step
+    virtual QByteArray blob(int c) const = 0;
+    Column getColumn(int c) const { return Column(*this, c); }
+};
+
+// Resets a statement when a use of it ends, so that no read stays open on the connection.
+struct ReleaseAfter {
+    Statement& st;
+    ~ReleaseAfter() { st.release(); }
+};
+
+enum class Kind { Embedded, Server };
+
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Kind kind() const = 0;
+    // Failures of the embedded engine are thrown as SQLite::Exception, a server's as db::Error.
+    virtual std::unique_ptr<Statement> prepare(const QString& sqlText) = 0;
+    // One or more statements that bind nothing; the rows the last one changed.
+    virtual int exec(const QString& sqlText) = 0;
+    virtual bool inTransaction() = 0;
+    // Begins a transaction that writes, holding the books' write lock from its start (another
+    // writer waits for it as long as setLockWait says, then is told Busy).
+    virtual void beginWrite() = 0;
+    // Stops the statement running on the connection, from another thread.
+    virtual void interrupt() noexcept = 0;
+    // How long a write waits for another's lock before it is reported busy.
+    virtual void setLockWait(int ms) = 0;
+    // Lets go of the statements the connection keeps for itself (before its files are replaced).
+    virtual void dropOwnStatements() {}
+    // The embedded engine's own connection; nullptr on a server.
+    virtual SQLite::Database* embedded() { return nullptr; }
+};
+
+// Wraps an open connection of the embedded engine.
+std::unique_ptr<Connection> embedded(std::unique_ptr<SQLite::Database> db);
+// Connects to a server's books (a connection string without a password). Throws db::Error.
+std::unique_ptr<Connection> server(const QString& conninfo);
+
+// The embedded engine's statement text in a server's dialect: values numbered $1, $2, … and the
+// few words the two say differently. A server takes only the values a statement names, so they
+// are numbered anew in order; `places`, where given, tells each value of the embedded text
+// (from 1) its number there, 0 for one the text does not name.
+std::string serverDialect(const QString& sqlText, std::vector<int>* places = nullptr);
+
+} // namespace db::engine

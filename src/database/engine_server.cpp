@@ -1,0 +1,501 @@
+// The books on a PostgreSQL server under the store. The store's statements are written in the
+// embedded engine's SQL; here they are read in the server's dialect, prepared once on the
+// connection, and their rows read one at a time as they come (single-row mode), so that the
+// first rows of a long read are there before the last have been sent.
+
+#include "database/engine.h"
+#include "database/error.h"
+#include "database/server.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <algorithm>
+#include <deque>
+#include <tuple>
+#include <vector>
+
+namespace db::engine {
+
+namespace {
+
+bool wordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+} // namespace
+
+namespace {
+
+// The numbers of the value marks in a statement's text, in their order (a bare mark takes the
+// number after the greatest so far), outside literals and quoted names.
+std::vector<int> markNumbers(const std::string& in)
+{
+    std::vector<int> out;
+    int most = 0;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char ch = in[i];
+        if (ch == '\'' || ch == '"') {
+            for (++i; i < in.size(); ++i)
+                if (in[i] == ch) {
+                    if (i + 1 < in.size() && in[i + 1] == ch)
+                        ++i;
+                    else
+                        break;
+                }
+            continue;
+        }
+        if (ch != '?')
+            continue;
+        size_t e = i + 1;
+        while (e < in.size() && std::isdigit(static_cast<unsigned char>(in[e])))
+            ++e;
+        int n = most + 1;
+        if (e > i + 1)
+            std::from_chars(in.data() + i + 1, in.data() + e, n);
+        most = std::max(most, n);
+        out.push_back(n);
+        i = e - 1;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string serverDialect(const QString& sqlText, std::vector<int>* places)
+{
+    const std::string in = sqlText.toStdString();
+    if (in == "BEGIN")
+        return "BEGIN ISOLATION LEVEL REPEATABLE READ"; // a read of several statements: one moment's data
+    // Each value the text names, numbered anew in the order of the embedded numbers.
+    const std::vector<int> marks = markNumbers(in);
+    const int most = marks.empty() ? 0 : *std::max_element(marks.begin(), marks.end());
+    std::vector<int> place(size_t(most), 0);
+    for (int n : marks)
+        place[size_t(n - 1)] = 1;
+    for (int k = 0, next = 0; k < most; ++k)
+        if (place[size_t(k)])
+            place[size_t(k)] = ++next;
+    size_t mark = 0;
+    std::string out;
+    out.reserve(in.size() + 16);
+    size_t i = 0;
+    auto skipBlanks = [&](size_t at) {
+        while (at < in.size() && in[at] == ' ')
+            ++at;
+        return at;
+    };
+    auto wordAt = [&](size_t at) {
+        size_t e = at;
+        while (e < in.size() && wordChar(in[e]))
+            ++e;
+        return in.substr(at, e - at);
+    };
+    while (i < in.size()) {
+        const char ch = in[i];
+        if (ch == '\'' || ch == '"') {
+            // A literal or a quoted name, its doubled quotes included, as it stands.
+            size_t e = i + 1;
+            for (; e < in.size(); ++e) {
+                if (in[e] == ch) {
+                    if (e + 1 < in.size() && in[e + 1] == ch)
+                        ++e;
+                    else
+                        break;
+                }
+            }
+            out.append(in, i, e + 1 - i);
+            i = e + 1;
+            continue;
+        }
+        if (ch == '?') {
+            size_t e = i + 1;
+            while (e < in.size() && std::isdigit(static_cast<unsigned char>(in[e])))
+                ++e;
+            out += '$';
+            out += std::to_string(place[size_t(marks[mark++] - 1)]);
+            i = e;
+            continue;
+        }
+        if (wordChar(ch) && (i == 0 || !wordChar(in[i - 1]))) {
+            const std::string w = wordAt(i);
+            const size_t after = i + w.size();
+            if ((w == "x" || w == "X") && after < in.size() && in[after] == '\'') {
+                // A blob literal: bytea's hex form.
+                const size_t close = in.find('\'', after + 1);
+                out += "'\\x" + in.substr(after + 1, close - after - 1) + "'::bytea";
+                i = close + 1;
+                continue;
+            }
+            if (w == "ifnull") {
+                out += "coalesce";
+            } else if (w == "total" && after < in.size() && in[after] == '(') {
+                out += "sum"; // NULL over no rows, read as 0 like total's 0.0
+            } else if (w == "IMMEDIATE") {
+                // BEGIN IMMEDIATE: the write lock is the connection's to take (beginWrite).
+            } else if (w == "temp" && after < in.size() && in[after] == '.') {
+                out += "pg_temp";
+            } else if (w == "NOT" && wordAt(skipBlanks(after)) == "INDEXED") {
+                // The embedded engine's index hints: the server's planner chooses for itself.
+                i = skipBlanks(after) + 7;
+                continue;
+            } else if (w == "INDEXED" && wordAt(skipBlanks(after)) == "BY") {
+                size_t at = skipBlanks(skipBlanks(after) + 2);
+                if (at < in.size() && in[at] == '"') {
+                    at = in.find('"', at + 1);
+                    while (at + 1 < in.size() && in[at + 1] == '"')
+                        at = in.find('"', at + 2);
+                    ++at;
+                } else {
+                    at += wordAt(at).size();
+                }
+                i = at;
+                continue;
+            } else {
+                out += w;
+            }
+            i = after;
+            continue;
+        }
+        out += ch;
+        ++i;
+    }
+    if (places)
+        *places = std::move(place);
+    return out;
+}
+
+namespace {
+
+// The lock every desk's writing transaction takes first ("ardv").
+constexpr qint64 kWriteLock = 0x61726476;
+
+// What a connection's statements share with it: the server's connection while it lasts, and the
+// statement whose rows are still coming in on it (another that runs first takes them in).
+class ServerStatement;
+struct Link {
+    server::Connection* conn = nullptr;
+    ServerStatement* reading = nullptr;
+    int named = 0;
+    std::vector<std::string> unused; // prepared statements no longer wanted, let go with the next run
+    void settle(ServerStatement* next);
+};
+
+class ServerStatement final : public Statement {
+public:
+    ServerStatement(std::shared_ptr<Link> link, const QString& sqlText) : link_(std::move(link)), sql_(serverDialect(sqlText, &places_))
+    {
+        for (int p : places_)
+            count_ = std::max(count_, p);
+        values_.resize(size_t(count_));
+        set_.assign(size_t(count_), false);
+        blobs_.assign(size_t(count_), 0);
+    }
+    ~ServerStatement() override
+    {
+        reset();
+        if (!name_.empty() && link_->conn)
+            link_->unused.push_back(name_);
+    }
+
+    void bind(int i, std::int64_t v) override { put(i, std::to_string(v), false); }
+    void bind(int i, std::string_view s) override { put(i, std::string(s), false); }
+    void bind(int i, const void* p, int n) override { put(i, std::string(static_cast<const char*>(p), size_t(n)), true); }
+    void bindNull(int i) override
+    {
+        if (const int at = placeOf(i))
+            set_[size_t(at - 1)] = false;
+    }
+
+    bool step() override
+    {
+        clearRow();
+        if (!started_)
+            start();
+        if (!rest_.empty()) {
+            row_ = rest_.front();
+            rest_.pop_front();
+            return true;
+        }
+        if (failure_) {
+            // The failure that ended the rows taken in, at its place after them.
+            const db::Error e = server::errorOf(pg(), failure_, link_->conn->describe(), QString::fromStdString(sql_));
+            PQclear(failure_);
+            failure_ = nullptr;
+            throw e;
+        }
+        if (!running_)
+            return false;
+        PGresult* r = PQgetResult(pg());
+        switch (r ? PQresultStatus(r) : PGRES_TUPLES_OK) {
+        case PGRES_SINGLE_TUPLE: row_ = r; return true;
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK:
+            if (r)
+                changes_ = std::atoi(PQcmdTuples(r));
+            PQclear(r);
+            endRun();
+            return false;
+        default: {
+            const db::Error e = server::errorOf(pg(), r, link_->conn->describe(), QString::fromStdString(sql_));
+            PQclear(r);
+            endRun();
+            throw e;
+        }
+        }
+    }
+
+    int exec() override
+    {
+        if (started_) {
+            while (step()) {
+            }
+            return changes_;
+        }
+        link_->settle(this);
+        prepareOnce();
+        auto [values, lengths, formats] = params();
+        PGresult* r = PQexecPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            const db::Error e = server::errorOf(pg(), r, link_->conn->describe(), QString::fromStdString(sql_));
+            PQclear(r);
+            throw e;
+        }
+        changes_ = std::atoi(PQcmdTuples(r));
+        PQclear(r);
+        started_ = true;
+        return changes_;
+    }
+
+    void reset() noexcept override
+    {
+        clearRow();
+        for (PGresult* r : rest_)
+            PQclear(r);
+        rest_.clear();
+        if (running_ && link_->conn) {
+            // The rest of the rows are on their way: taken and let go.
+            while (PGresult* r = PQgetResult(pg()))
+                PQclear(r);
+        }
+        endRun();
+        if (failure_)
+            PQclear(failure_);
+        failure_ = nullptr;
+        started_ = false;
+    }
+    void clearBindings() noexcept override { std::fill(set_.begin(), set_.end(), false); }
+
+    bool isNull(int c) const override { return !row_ || PQgetisnull(row_, 0, c); }
+    std::int64_t int64(int c) const override
+    {
+        const std::string_view t = text(c);
+        std::int64_t v = 0;
+        std::from_chars(t.data(), t.data() + t.size(), v);
+        return v;
+    }
+    std::string_view text(int c) const override
+    {
+        if (!row_)
+            return std::string_view("", 0);
+        return std::string_view(PQgetvalue(row_, 0, c), size_t(PQgetlength(row_, 0, c)));
+    }
+    QByteArray blob(int c) const override
+    {
+        const std::string_view t = text(c);
+        if (row_ && PQftype(row_, c) == 17 /* bytea */ && t.size() >= 2 && t[0] == '\\' && t[1] == 'x')
+            return QByteArray::fromHex(QByteArray::fromRawData(t.data() + 2, qsizetype(t.size() - 2)));
+        return QByteArray(t.data(), qsizetype(t.size()));
+    }
+
+    // Takes in the rows still coming, so that another statement can run on the connection.
+    void takeRest()
+    {
+        while (PGresult* r = PQgetResult(pg())) {
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_SINGLE_TUPLE) {
+                rest_.push_back(r);
+                continue;
+            }
+            if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) {
+                // Kept to be thrown where the rows are read.
+                if (failure_)
+                    PQclear(r);
+                else
+                    failure_ = r;
+                continue;
+            }
+            changes_ = std::atoi(PQcmdTuples(r));
+            PQclear(r);
+        }
+        running_ = false;
+        if (link_->reading == this)
+            link_->reading = nullptr;
+    }
+
+private:
+    pg_conn* pg() const { return link_->conn->raw(); }
+    // The server's number of an embedded value number; 0 for one the text does not name.
+    int placeOf(int i) const
+    {
+        if (i < 1)
+            throw std::logic_error("a value bound before a statement's first mark: " + sql_);
+        return size_t(i) <= places_.size() ? places_[size_t(i - 1)] : 0;
+    }
+    void put(int i, std::string v, bool blob)
+    {
+        const int at = placeOf(i);
+        if (at == 0)
+            return;
+        values_[size_t(at - 1)] = std::move(v);
+        set_[size_t(at - 1)] = true;
+        blobs_[size_t(at - 1)] = blob ? 1 : 0;
+    }
+    std::tuple<std::vector<const char*>, std::vector<int>, std::vector<int>> params() const
+    {
+        const size_t n = size_t(count_);
+        std::vector<const char*> values(n);
+        std::vector<int> lengths(n), formats(n);
+        for (size_t k = 0; k < size_t(count_); ++k) {
+            values[k] = set_[k] ? values_[k].data() : nullptr;
+            lengths[k] = set_[k] ? int(values_[k].size()) : 0;
+            formats[k] = set_[k] ? blobs_[k] : 0;
+        }
+        return {values, lengths, formats};
+    }
+    void prepareOnce()
+    {
+        if (!name_.empty())
+            return;
+        if (!link_->conn)
+            throw db::Error(db::Error::Kind::Io, QStringLiteral("与数据库服务器的连接已经关闭。"));
+        std::string name = "a" + std::to_string(++link_->named);
+        PGresult* r = PQprepare(pg(), name.c_str(), sql_.c_str(), count_, nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            const db::Error e = server::errorOf(pg(), r, link_->conn->describe(), QString::fromStdString(sql_));
+            PQclear(r);
+            throw e;
+        }
+        PQclear(r);
+        name_ = std::move(name);
+    }
+    void start()
+    {
+        link_->settle(this);
+        prepareOnce();
+        auto [values, lengths, formats] = params();
+        if (!PQsendQueryPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0))
+            throw server::errorOf(pg(), nullptr, link_->conn->describe(), QString::fromStdString(sql_));
+        PQsetSingleRowMode(pg());
+        started_ = true;
+        running_ = true;
+        link_->reading = this;
+    }
+    void endRun() noexcept
+    {
+        running_ = false;
+        if (link_->reading == this)
+            link_->reading = nullptr;
+    }
+    void clearRow() noexcept
+    {
+        if (row_)
+            PQclear(row_);
+        row_ = nullptr;
+    }
+
+    std::shared_ptr<Link> link_;
+    std::vector<int> places_;
+    std::string sql_;
+    int count_ = 0;
+    std::string name_;
+    std::vector<std::string> values_;
+    std::vector<bool> set_;
+    std::vector<int> blobs_;
+    bool started_ = false;
+    bool running_ = false;
+    int changes_ = 0;
+    PGresult* row_ = nullptr;
+    std::deque<PGresult*> rest_;
+    PGresult* failure_ = nullptr;
+};
+
+void Link::settle(ServerStatement* next)
+{
+    if (reading && reading != next)
+        reading->takeRest();
+    if (!unused.empty() && conn) {
+        std::string text;
+        for (const std::string& n : unused)
+            text += "DEALLOCATE " + n + ';';
+        unused.clear();
+        PQclear(PQexec(conn->raw(), text.c_str()));
+    }
+}
+
+class ServerConnection final : public Connection {
+public:
+    explicit ServerConnection(const QString& conninfo)
+        : conn_(std::make_unique<server::Connection>(conninfo)), link_(std::make_shared<Link>())
+    {
+        link_->conn = conn_.get();
+        cancel_ = PQgetCancel(conn_->raw());
+        setLockWait(5000);
+    }
+    ~ServerConnection() override
+    {
+        link_->conn = nullptr;
+        link_->reading = nullptr;
+        if (cancel_)
+            PQfreeCancel(cancel_);
+    }
+    Kind kind() const override { return Kind::Server; }
+    std::unique_ptr<Statement> prepare(const QString& sqlText) override { return std::make_unique<ServerStatement>(link_, sqlText); }
+    int exec(const QString& sqlText) override
+    {
+        link_->settle(nullptr);
+        const std::string text = serverDialect(sqlText);
+        PGresult* r = PQexec(conn_->raw(), text.c_str());
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            const db::Error e = server::errorOf(conn_->raw(), r, conn_->describe(), sqlText);
+            PQclear(r);
+            throw e;
+        }
+        const int n = std::atoi(PQcmdTuples(r));
+        PQclear(r);
+        return n;
+    }
+    bool inTransaction() override { return PQtransactionStatus(conn_->raw()) != PQTRANS_IDLE; }
+    void beginWrite() override
+    {
+        // One desk writes at a time, as one copy does on a data directory: the lock is the
+        // transaction's, let go by its end or by the server when the desk's connection is gone.
+        exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+    }
+    void interrupt() noexcept override
+    {
+        char why[256];
+        if (cancel_)
+            PQcancel(cancel_, why, sizeof why);
+    }
+    void setLockWait(int ms) override { exec(QStringLiteral("SET lock_timeout = %1").arg(ms)); }
+
+private:
+    std::unique_ptr<server::Connection> conn_;
+    std::shared_ptr<Link> link_;
+    PGcancel* cancel_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> server(const QString& conninfo)
+{
+    return std::make_unique<ServerConnection>(conninfo);
+}
+
+} // namespace db::engine

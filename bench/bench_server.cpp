@@ -131,7 +131,7 @@ Bare connect(bool tcp)
 {
     Bare b;
     b.c = std::make_unique<db::server::Connection>((tcp ? g->tcp() : g->socket()) + QStringLiteral(" dbname=") + g_books);
-    db::server::Result mid = b.c->exec(QStringLiteral("SELECT \"_key_入库票号\", rowid FROM tabrkdj WHERE rowid = (SELECT max(rowid) / 2 FROM tabrkdj)"));
+    db::server::Result mid = b.c->exec(QStringLiteral("SELECT \"_key_入库票号\", rowid FROM main.tabrkdj WHERE rowid = (SELECT max(rowid) / 2 FROM main.tabrkdj)"));
     b.key = mid.bytes(0, 0);
     b.rowid = mid.bytes(0, 1);
     return b;
@@ -153,14 +153,14 @@ void run(benchmark::State& state, bool tcp, int roundTrips, const std::function<
 
 void seek(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
                                      {b.key});
     benchmark::DoNotOptimize(r.rows());
 }
 
 void step(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE (\"_key_入库票号\", rowid) > ($1, $2) "
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE (\"_key_入库票号\", rowid) > ($1, $2) "
                                                     "ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
                                      {b.key, b.rowid});
     benchmark::DoNotOptimize(r.rows());
@@ -168,13 +168,13 @@ void step(Bare& b)
 
 void byRowid(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE rowid = $1"), {b.rowid});
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE rowid = $1"), {b.rowid});
     benchmark::DoNotOptimize(r.rows());
 }
 
 void firstPage(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 129"),
+    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 129"),
                                      {b.key});
     benchmark::DoNotOptimize(r.rows());
 }
@@ -211,10 +211,10 @@ void saveOneByOne(Bare& b)
     const Ticket& t = ticket();
     b.c->exec(QStringLiteral("BEGIN"));
     for (int i = 0; i < 20; ++i) {
-        b.c->exec(QStringLiteral("INSERT INTO tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
-                                 "VALUES ((SELECT max(rowid) + 1 FROM tabrkdj), '2099-01-01rkd0001', $1, 100, 1250)"),
+        b.c->exec(QStringLiteral("INSERT INTO main.tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
+                                 "VALUES ((SELECT max(rowid) + 1 FROM main.tabrkdj), '2099-01-01rkd0001', $1, 100, 1250)"),
                   {t.codes[i].toUtf8()});
-        b.c->exec(QStringLiteral("UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 WHERE \"_key_产品编号\" = decode($1, 'hex') AND \"产品编号\" = $2"),
+        b.c->exec(QStringLiteral("UPDATE main.tabkc SET \"库存数量\" = \"库存数量\" + 100 WHERE \"_key_产品编号\" = decode($1, 'hex') AND \"产品编号\" = $2"),
                   {t.keys[i].toUtf8(), t.codes[i].toUtf8()});
     }
     b.c->exec(QStringLiteral("ROLLBACK"));
@@ -225,9 +225,9 @@ void saveAsOne(Bare& b)
     const Ticket& t = ticket();
     b.c->exec(QStringLiteral("BEGIN"));
     b.c->exec(QStringLiteral("WITH lines AS (SELECT code, decode(key, 'hex') AS key, n FROM unnest($1::text[], $2::text[]) WITH ORDINALITY AS l(code, key, n)), "
-                             "added AS (INSERT INTO tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
-                             "SELECT (SELECT max(rowid) FROM tabrkdj) + n, '2099-01-01rkd0001', code, 100, 1250 FROM lines) "
-                             "UPDATE tabkc SET \"库存数量\" = \"库存数量\" + 100 FROM lines "
+                             "added AS (INSERT INTO main.tabrkdj (rowid, \"入库票号\", \"产品编号\", \"数量\", \"金额\") "
+                             "SELECT (SELECT max(rowid) FROM main.tabrkdj) + n, '2099-01-01rkd0001', code, 100, 1250 FROM lines) "
+                             "UPDATE main.tabkc SET \"库存数量\" = \"库存数量\" + 100 FROM lines "
                              "WHERE tabkc.\"_key_产品编号\" = lines.key AND tabkc.\"产品编号\" = lines.code"),
               {array(t.codes), array(t.keys)});
     b.c->exec(QStringLiteral("ROLLBACK"));

@@ -277,7 +277,7 @@ Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, b
         case Rule::DateBetween:
             if (form == 0) {
                 if (withText)
-                    parts << QStringLiteral("0");
+                    parts << QStringLiteral("FALSE");
             } else {
                 if (withText)
                     parts << QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(col);
@@ -298,7 +298,7 @@ Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, b
         }
     }
     if (withText)
-        out.where = parts.isEmpty() ? QStringLiteral("1") : parts.join(QStringLiteral(" AND "));
+        out.where = parts.isEmpty() ? QStringLiteral("TRUE") : parts.join(QStringLiteral(" AND "));
     return out;
 }
 

@@ -79,7 +79,7 @@ public:
     // The SQL form: an expression over the table's columns and the values it binds, in order.
     using Bound = std::variant<QByteArray /*text, UTF-8*/, std::int64_t, std::pair<QByteArray, bool> /*blob*/>;
     struct Sql {
-        QString where; // "1" for every row
+        QString where; // "TRUE" for every row
         std::vector<Bound> binds;
     };
     Sql toSql(const TableDef& table, const Collator& c) const;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace SQLite {
@@ -46,7 +47,12 @@ public:
     // Values are numbered from 1. Texts and blobs are copied, except by the InPlace forms, whose
     // bytes must stay until the statement is reset.
     virtual void bind(int i, std::int64_t v) = 0;
-    void bind(int i, int v) { bind(i, std::int64_t(v)); }
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, std::int64_t> && !std::is_same_v<I, bool>)
+    void bind(int i, I v)
+    {
+        bind(i, std::int64_t(v));
+    }
     virtual void bind(int i, std::string_view utf8) = 0;
     void bind(int i, const std::string& utf8) { bind(i, std::string_view(utf8)); }
     void bind(int i, const char* utf8) { bind(i, std::string_view(utf8)); }

@@ -202,7 +202,15 @@ public:
     }
 
     void bind(int i, std::int64_t v) override { put(i, std::to_string(v), false); }
-    void bind(int i, std::string_view s) override { put(i, std::string(s), false); }
+    void bind(int i, std::string_view s) override
+    {
+        // A server's text holds no NUL: one that comes in a typed or pasted text stands as the
+        // replacement character, which no stored text matches by chance.
+        std::string text(s);
+        for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+            text.replace(at, 1, "\xEF\xBF\xBD");
+        put(i, std::move(text), false);
+    }
     void bind(int i, const void* p, int n) override { put(i, std::string(static_cast<const char*>(p), size_t(n)), true); }
     void bindNull(int i) override
     {
@@ -237,12 +245,12 @@ public:
             if (r)
                 changes_ = std::atoi(PQcmdTuples(r));
             PQclear(r);
-            endRun();
+            drain();
             return false;
         default: {
             const db::Error e = server::errorOf(pg(), r, link_->conn->describe(), QString::fromStdString(sql_));
             PQclear(r);
-            endRun();
+            drain();
             throw e;
         }
         }
@@ -277,12 +285,7 @@ public:
         for (PGresult* r : rest_)
             PQclear(r);
         rest_.clear();
-        if (running_ && link_->conn) {
-            // The rest of the rows are on their way: taken and let go.
-            while (PGresult* r = PQgetResult(pg()))
-                PQclear(r);
-        }
-        endRun();
+        drain();
         if (failure_)
             PQclear(failure_);
         failure_ = nullptr;
@@ -395,6 +398,15 @@ private:
         running_ = true;
         link_->reading = this;
     }
+    // Takes what is left of the run's results (the rest of its rows, its end) and lets them go:
+    // the connection takes no other statement before.
+    void drain() noexcept
+    {
+        if (running_ && link_->conn)
+            while (PGresult* r = PQgetResult(pg()))
+                PQclear(r);
+        endRun();
+    }
     void endRun() noexcept
     {
         running_ = false;
@@ -443,6 +455,8 @@ public:
         : conn_(std::make_unique<server::Connection>(conninfo)), link_(std::make_shared<Link>())
     {
         link_->conn = conn_.get();
+        // The server's notices ("nothing to drop") are not the user's.
+        PQsetNoticeProcessor(conn_->raw(), [](void*, const char*) {}, nullptr);
         cancel_ = PQgetCancel(conn_->raw());
         setLockWait(5000);
     }
@@ -475,7 +489,13 @@ public:
     {
         // One desk writes at a time, as one copy does on a data directory: the lock is the
         // transaction's, let go by its end or by the server when the desk's connection is gone.
-        exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        try {
+            exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        } catch (...) {
+            if (inTransaction())
+                PQclear(PQexec(conn_->raw(), "ROLLBACK"));
+            throw;
+        }
     }
     void interrupt() noexcept override
     {

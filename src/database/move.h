@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace db::server {
+class Connection;
+}
+
 #include <utility>
 #include <vector>
 
@@ -34,5 +38,12 @@ void backupFromServer(const QString& conninfo, const QString& folder);
 
 // The statements that make the declared schema on a server.
 std::vector<QString> serverSchema();
+
+// What a server's database holds: nothing, this program's books (their schema's mark in *mark),
+// or something else.
+enum class Holds { Nothing, Books, Other };
+Holds whatItHolds(server::Connection& pg, QString* mark = nullptr);
+// The mark of this program's schema.
+QString schemaMark();
 
 } // namespace db::move

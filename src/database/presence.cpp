@@ -1,5 +1,6 @@
 #include "database/presence.h"
 
+#include "database/engine.h"
 #include "database/error.h"
 
 #include <QDir>
@@ -18,7 +19,42 @@ namespace {
 
 const QString kFolder = QStringLiteral(".sessions");
 
+// The server's locks of the copies on one set of books: this first number ("ards"), and a number
+// made from the copy's token.
+constexpr qint64 kLockClass = 0x61726473;
+
+qint64 lockOf(const QString& token)
+{
+    // The token's first 31 bits: it is random, and the server's lock number is a signed int4.
+    return qint64(token.left(8).toULongLong(nullptr, 16) & 0x7fffffff);
+}
+
+// Whether a connection holds the lock of this token (the statement names nothing of the user's).
+bool heldOnServer(engine::Connection& c, const QString& token, bool othersOnly)
+{
+    auto st = c.prepare(othersOnly ? QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 "
+                                                    "AND objsubid = 2 AND granted AND pid <> pg_backend_pid()")
+                                   : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 "
+                                                    "AND objid = ?2 AND objsubid = 2 AND granted"));
+    st->bind(1, kLockClass);
+    if (!othersOnly)
+        st->bind(2, lockOf(token));
+    st->step();
+    const bool held = st->int64(0) > 0;
+    st->release();
+    return held;
+}
+
 } // namespace
+
+Presence::Presence(engine::Connection& server) : server_(&server), token_(QUuid::createUuid().toString(QUuid::Id128))
+{
+    auto st = server.prepare(QStringLiteral("SELECT pg_advisory_lock(CAST(?1 AS integer), CAST(?2 AS integer))"));
+    st->bind(1, kLockClass);
+    st->bind(2, lockOf(token_));
+    st->step();
+    st->release();
+}
 
 Presence::Presence(const QString& dir) : dir_(dir), token_(QUuid::createUuid().toString(QUuid::Id128))
 {
@@ -34,6 +70,8 @@ Presence::Presence(const QString& dir) : dir_(dir), token_(QUuid::createUuid().t
 
 Presence::~Presence()
 {
+    if (server_)
+        return; // the lock ends with the connection
     lock_->unlock();
     // The folder goes with the last copy that closes (it stays while another holds a lock in it).
     QDir(dir_).rmdir(kFolder);
@@ -73,6 +111,8 @@ bool Presence::gone(const QString& name)
     for (QChar c : token)
         if (!c.isLetterOrNumber())
             return true;
+    if (server_)
+        return !heldOnServer(*server_, token, false);
     // Another copy: running while it holds its lock file locked (the lock the system drops with
     // the process, whatever becomes of its number). Asking by the number written in the file
     // would take a later process of the same name under a reused number for the copy itself.
@@ -89,6 +129,8 @@ bool Presence::gone(const QString& name)
 
 bool Presence::othersRunning()
 {
+    if (server_)
+        return heldOnServer(*server_, token_, true);
     const QStringList locks = QDir(QDir(dir_).filePath(kFolder)).entryList({QStringLiteral("*.lock")}, QDir::Files);
     for (const QString& file : locks) {
         const QString token = file.chopped(5);

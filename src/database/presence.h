@@ -16,10 +16,17 @@ class QLockFile;
 
 namespace db {
 
+namespace engine {
+class Connection;
+}
+
 class Presence {
 public:
     // Takes this copy's lock in `dir`. Throws Error Io when the lock file cannot be made.
     explicit Presence(const QString& dir);
+    // On a server: the copy's token is a lock of the connection's own, which the server drops
+    // when the connection ends (closed, or the desk gone), held by the store's connection.
+    explicit Presence(engine::Connection& server);
     ~Presence();
     Presence(const Presence&) = delete;
     Presence& operator=(const Presence&) = delete;
@@ -41,6 +48,7 @@ private:
     QString lockPath(const QString& token) const;
 
     QString dir_;
+    engine::Connection* server_ = nullptr;
     QString token_;
     std::unique_ptr<QLockFile> lock_;
     qint64 nextSerial_ = 1;

@@ -323,11 +323,18 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         }
         rows->first.pop_back();
         // More than a screenful: the rest is copied in the background, in the same read.
-        QStringList cols;
-        for (auto& f : t.fields)
+        // The copy's own rowid keeps the set's order (a server's given in the order of the rows
+        // written), rid the row's rowid in its table.
+        const bool server = c.db->kind() == engine::Kind::Server;
+        QStringList cols, typed;
+        for (auto& f : t.fields) {
             cols << sql::quoted(f.name);
-        c.db->exec(QStringLiteral("CREATE TEMP TABLE rs (rid INTEGER, %1)").arg(cols.join(u',')));
-        const QString copySql = QStringLiteral("INSERT INTO temp.rs SELECT ") + sql::columns(t) + fromWhereOrder();
+            const bool text = f.kind == Kind::Text || f.kind == Kind::Date;
+            typed << sql::quoted(f.name) + (text ? QStringLiteral(" text COLLATE \"C\"") : QStringLiteral(" bigint"));
+        }
+        c.db->exec(server ? QStringLiteral("CREATE TEMP TABLE rs (rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, rid bigint, %1)").arg(typed.join(u','))
+                          : QStringLiteral("CREATE TEMP TABLE rs (rid INTEGER, %1)").arg(cols.join(u',')));
+        const QString copySql = QStringLiteral("INSERT INTO temp.rs (rid,%1) SELECT ").arg(cols.join(u',')) + sql::columns(t) + fromWhereOrder();
         rows->worker = std::thread([r = rows.get(), copySql] { copyRows(*r, copySql); });
     });
     return ResultSet(std::move(rows));

@@ -7,6 +7,8 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <cstdio>
 #include <memory>
 
 namespace db::server {

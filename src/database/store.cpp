@@ -7,7 +7,11 @@
 #include "database/presence.h"
 #include "database/resultset.h"
 #include "database/readpool.h"
+#include "database/move.h"
+#include "database/server.h"
 #include "database/sql.h"
+
+#include <QFileInfo>
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
@@ -82,8 +86,8 @@ void translateSqliteErrors(const std::function<void()>& f)
     guarded(f);
 }
 
-Store::Store(const QString& dir)
-    : dir_(dir), collator_(std::make_unique<Collator>()), readers_(std::make_shared<ReadPool>(sql::Location{dir, {}}))
+Store::Store(const QString& dir, const QString& server)
+    : dir_(dir), server_(server), collator_(std::make_unique<Collator>()), readers_(std::make_shared<ReadPool>(sql::Location{dir, server}))
 {
 }
 
@@ -127,6 +131,47 @@ std::unique_ptr<Store> Store::open(const QString& dir)
         s->conn_ = engine::embedded(sql::open(dir, false, s->collator_.get()));
         datadir::refreshSortKeys(*s->conn_->embedded());
         s->presence_ = std::make_unique<Presence>(dir);
+        return s;
+    });
+}
+
+bool Store::namesServer(const QString& where)
+{
+    return where.startsWith(QStringLiteral("postgresql://")) || where.startsWith(QStringLiteral("postgres://")) ||
+           (where.contains(u'=') && !QFileInfo(where).exists());
+}
+
+std::unique_ptr<Store> Store::openAt(const QString& where)
+{
+    return namesServer(where) ? openServer(where) : open(where);
+}
+
+std::unique_ptr<Store> Store::openServer(const QString& conninfo)
+{
+    return guarded([&] {
+        std::unique_ptr<Store> s(new Store(QString(), conninfo));
+        s->conn_ = engine::server(conninfo);
+        {
+            server::Connection pg(conninfo);
+            QString mark;
+            switch (move::whatItHolds(pg, &mark)) {
+            case move::Holds::Nothing:
+                throw Error(Error::Kind::Missing, QStringLiteral("服务器上的数据库（%1）是空的，还没有账本。").arg(pg.describe()));
+            case move::Holds::Other:
+                throw Error(Error::Kind::Schema, QStringLiteral("服务器上的数据库（%1）不是本程序的数据库，不能打开。").arg(pg.describe()));
+            case move::Holds::Books: break;
+            }
+            if (mark != move::schemaMark())
+                throw Error(Error::Kind::Schema, QStringLiteral("服务器上的数据库（%1）是本程序另一版本的账本，不能打开。").arg(pg.describe()), mark);
+            // The sort keys on the server are those of the program that wrote them: a program whose
+            // stroke order differs would file new rows out of order among them.
+            server::Result c = pg.exec(QStringLiteral("SELECT value FROM main.%1 WHERE key = 'collation'").arg(QLatin1String(datadir::kMetaTable)));
+            if (c.rows() == 1 && c.text(0, 0) != Collator::version())
+                throw Error(Error::Kind::Schema,
+                            QStringLiteral("服务器上的账本（%1）按另一版本的笔画顺序排好，本程序不能打开。请用与建立账本时同一版本的程序。").arg(pg.describe()),
+                            c.text(0, 0) + QStringLiteral(" / ") + Collator::version());
+        }
+        s->presence_ = std::make_unique<Presence>(*s->conn_);
         return s;
     });
 }
@@ -319,10 +364,10 @@ qint64 Store::insert(const Row& row)
             last.executeStep();
             const qint64 rowid = last.getColumn(0).getInt64();
             // Each dictionary value counts one line more; a new value gets its number.
-            engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 (field, value, id, lines, first, last, lo, hi) "
+            engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 AS d (field, value, id, lines, first, last, lo, hi) "
                                                           "VALUES (?1, ?2, (SELECT ifnull(max(id), 0) + 1 FROM main.%1), 1, ?3, ?3, ?4, ?4) "
-                                                          "ON CONFLICT (field, value) DO UPDATE SET lines = lines + 1, last = excluded.last, "
-                                                          "lo = min(lo, excluded.lo), hi = max(hi, excluded.hi) RETURNING id")
+                                                          "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + 1, last = excluded.last, "
+                                                          "lo = min(d.lo, excluded.lo), hi = max(d.hi, excluded.hi) RETURNING id")
                                                .arg(sql::quoted(schema::dictionaryTable(t))));
             // Where the line stands in the register's order.
             // Made from the text as stored, as the line's own key is.
@@ -510,8 +555,8 @@ int Store::empty(std::string_view table)
             conn_->exec(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t))));
         if (t.appendOnly) {
             // Recorded in the file, so that every copy's searches read the register's values anew.
-            engine::Statement& count = cached(QStringLiteral("INSERT INTO main.%1 (key, value) VALUES (?, '1') ON CONFLICT (key) "
-                                                             "DO UPDATE SET value = CAST(value AS INTEGER) + 1")
+            engine::Statement& count = cached(QStringLiteral("INSERT INTO main.%1 AS m (key, value) VALUES (?, '1') ON CONFLICT (key) "
+                                                             "DO UPDATE SET value = CAST(m.value AS INTEGER) + 1")
                                                   .arg(QLatin1String(datadir::kMetaTable)));
             Use use{count};
             count.bind(1, HeldValues::removalsKey(t).toStdString());

@@ -70,6 +70,15 @@ public:
     // left beside a file against its file). A missing, damaged or foreign file, table, field or
     // log gives an Error naming it; nothing is created or changed.
     static std::unique_ptr<Store> open(const QString& dir);
+    // Opens the books on a server's database (a connection string that holds no password) after
+    // checking that they are this program's, of this schema and of this collation's sort keys.
+    // Error Missing on an empty database, Schema on another program's or another version's.
+    static std::unique_ptr<Store> openServer(const QString& conninfo);
+    // Whether a place the books are named by is a server's connection string ("key=value …" or a
+    // postgresql:// address) rather than a data directory.
+    static bool namesServer(const QString& where);
+    // Opens the books at such a place: open() or openServer().
+    static std::unique_ptr<Store> openAt(const QString& where);
     // Creates a fresh data directory with empty tables, the settlement methods, the one row of
     // tabbdwdy and the first administrator (level "1", every right), all or nothing. Error Exists
     // if one is there.
@@ -81,7 +90,11 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // The data directory; empty for books on a server.
     const QString& directory() const { return dir_; }
+    bool onServer() const { return !server_.isEmpty(); }
+    // The server's connection string; empty for a data directory.
+    const QString& server() const { return server_; }
     const Collator& collator() const { return *collator_; }
     // This running copy among the others on the data directory, and its screens that stage lines.
     Presence& presence() { return *presence_; }
@@ -164,7 +177,7 @@ public:
 
 private:
     friend class Transaction;
-    Store(const QString& dir);
+    Store(const QString& dir, const QString& server = {});
     // Applies the assignments to rows read from one table and writes the fields they set.
     void assign(std::vector<Row>& found, const std::vector<Assignment>& assignments);
     // The statement of a count, a first row or all rows of a query, found by the condition's
@@ -173,6 +186,7 @@ private:
     engine::Statement& query(Query kind, const TableDef& t, const Condition& where, Order order);
 
     QString dir_;
+    QString server_;
     std::unique_ptr<Presence> presence_;
     std::unique_ptr<Collator> collator_;
     std::unique_ptr<engine::Connection> conn_;

@@ -15,7 +15,7 @@ namespace {
 TEST(TwoCopies, ReadersSeeOnlyCommittedData)
 {
     TempData d;
-    auto other = db::Store::open(d.dir());
+    auto other = d.openAnother();
     {
         db::Transaction tx(d.store());
         d.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}});
@@ -39,10 +39,9 @@ TEST(TwoCopies, ATransactionLeftUncommittedWritesNothing)
 TEST(TwoCopies, AWriterWaitsForTheOtherWriter)
 {
     TempData d;
-    const QString dir = d.dir();
     std::atomic<bool> holding{false};
     std::thread first([&] {
-        auto mine = db::Store::open(dir);
+        auto mine = d.openAnother();
         db::Transaction tx(*mine);
         mine->insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}});
         holding = true;
@@ -60,7 +59,7 @@ TEST(TwoCopies, AWriterWaitsForTheOtherWriter)
 TEST(TwoCopies, ALockThatCannotBeHadIsAnErrorAndChangesNothing)
 {
     TempData d;
-    auto other = db::Store::open(d.dir());
+    auto other = d.openAnother();
     other->setLockWait(100);
     db::Transaction holder(d.store());
     d.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}});

@@ -47,11 +47,11 @@ void checkBooks(db::Store& s, int round)
 TEST(Crash, KilledSavesLeaveTheBooksWhole)
 {
     TempData d;
-    const QString dir = d.dir();
+    const QString dir = d.location();
     d.close();
     const int killedWhileRunning = killing::killRepeatedly("ticket_writer", dir, 20261222,
                                                            [&](db::Store& s, int round) { checkBooks(s, round); });
-    auto s = db::Store::open(dir);
+    auto s = db::Store::openAt(dir);
     EXPECT_EQ(killedWhileRunning, 50);
     // The writers got real work done between the kills.
     EXPECT_GT(s->count(db::tables::rkdj), 50);

@@ -50,10 +50,12 @@ int killRepeatedly(const QString& program, const QString& dir, unsigned seed,
         ::kill(pid_t(p.processId()), SIGKILL);
         p.waitForFinished();
 
-        EXPECT_EQ(integrity(QDir(dir).filePath("partsdb.db")), "ok");
-        EXPECT_EQ(integrity(QDir(dir).filePath("infodb.db")), "ok");
+        if (!db::Store::namesServer(dir)) {
+            EXPECT_EQ(integrity(QDir(dir).filePath("partsdb.db")), "ok");
+            EXPECT_EQ(integrity(QDir(dir).filePath("infodb.db")), "ok");
+        }
         // Opened as the program opens it: the check, then the store.
-        auto store = db::Store::open(dir);
+        auto store = db::Store::openAt(dir);
         checkBooks(*store, round);
         if (::testing::Test::HasFailure())
             break;

@@ -275,7 +275,7 @@ TEST(HeldTicketNumbers, FollowTheRegisterAndAnswerEveryRuleAsTheLinesDo)
         add(s, table, 45);
     expectEveryRule("after lines added here");
     {
-        auto other = db::Store::open(data.dir());
+        auto other = data.openAnother();
         for (std::string_view table : {db::tables::rkdj, db::tables::ckdj})
             add(*other, table, 30);
     }

@@ -130,7 +130,7 @@ void copiesSaveTheirOwnTickets(int copies, int tickets)
     for (int c = 0; c < copies; ++c) {
         logs.push_back(QDir(d.home()).filePath(QStringLiteral("copy%1.log").arg(c)));
         auto p = std::make_unique<QProcess>();
-        p->start(program, {d.dir(), QString::number(1000 + c), QString::number(tickets), logs.back()});
+        p->start(program, {d.location(), QString::number(1000 + c), QString::number(tickets), logs.back()});
         ASSERT_TRUE(p->waitForStarted()) << program.toStdString();
         running.push_back(std::move(p));
     }
@@ -154,7 +154,7 @@ void copiesSaveTheirOwnTickets(int copies, int tickets)
         }
     }
     EXPECT_EQ(int(told.size()), copies * tickets);
-    auto store = db::Store::open(d.dir());
+    auto store = db::Store::openAt(d.location());
     checkAgainstWhatWasTold(*store, told);
 }
 

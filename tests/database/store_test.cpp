@@ -5,6 +5,7 @@
 #include "database/resultset.h"
 #include "database/rowstream.h"
 #include "database/store.h"
+#include "support/pgserver.h"
 #include "support/tempdir.h"
 
 #include <QDir>
@@ -188,6 +189,7 @@ TEST(Store, RemovingAMasterRowAlsoRemovesBlankKeys)
 TEST(Store, ARemovedRowLeavesNoTraceInTheFiles)
 {
     TempData d;
+    SKIP_ON_SERVER(d);
     db::Store& s = d.store();
     const QString secret = QStringLiteral("ZQXJ-UNIQUE-MARKER-7781");
     s.insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"客户全称", secret}});
@@ -325,7 +327,7 @@ TEST(Transaction, AnInnerOneLeftWithoutCommitUndoesExactlyItsOwnWrites)
     }
     EXPECT_FALSE(s.inTransaction());
     // What a second copy of the program reads from the files.
-    auto other = db::Store::open(d.dir());
+    auto other = d.openAnother();
     EXPECT_EQ(customers(*other), QStringList({"KH00001:原", "KH00002:改", "KH00004:原"}));
 }
 
@@ -653,7 +655,11 @@ TEST(ResultSet, ALargeSetKeepsItsRowsWhileHoldingNoRead)
     }
     EXPECT_EQ(lines.count(), 300);
 
-    // None of the three keeps the log from being reset.
+    // None of the three holds a read open: the log can be reset, and a server's connections are idle.
+    if (d.onServer()) {
+        EXPECT_EQ(testing_support::transactionsOpen(d.conninfo()), 0);
+        return;
+    }
     s.checkpoint();
     EXPECT_EQ(fileSize(QDir(d.dir()).filePath("partsdb.db-wal")), 0);
 }
@@ -681,6 +687,7 @@ TEST(ResultSet, ARegisterSetReadAgainAsAStreamIsTheSetAsSearched)
 TEST(ResultSet, OpenSetsNeitherGrowTheLogNorKeepRemovedRowsReadable)
 {
     TempData d;
+    SKIP_ON_SERVER(d);
     db::Store& s = d.store();
     fillLarge(s);
     const QString parts = QDir(d.dir()).filePath("partsdb.db");

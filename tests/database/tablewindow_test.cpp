@@ -113,7 +113,7 @@ TEST(TableWindow, ARegisterCountsOnlyItsNewLinesAndTheRowsReadKeepTheirPlaces)
     EXPECT_EQ(numbers(w.rows(290, 20)), (std::vector<int>{290, 291, 292, 293, 294, 295, 296, 297, 298, 299}));
     add(300, 305);
     // Another running copy saves too.
-    auto other = db::Store::open(d.dir());
+    auto other = d.openAnother();
     other->insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2003-07-17rkd0305")}});
     w.invalidate();
     ASSERT_EQ(w.count(), 306);

@@ -82,7 +82,7 @@ void checkBooks(db::Store& s, int round, int& savedTickets)
 TEST(TicketCrash, KilledSavesLeaveTheBooksWhole)
 {
     TempData d;
-    const QString dir = d.dir();
+    const QString dir = d.location();
     {
         // Every product is stocked first, through the same save path.
         const auto& in = db::ticket::Kind::of(db::Movement::StockIn);

@@ -246,7 +246,7 @@ TEST(TicketOwners, RegistrationTakesUpTheLinesOfScreensThatAreGoneAndOnlyThose)
     // A line that names no screen (left by an earlier version of the data) belongs to nobody.
     s.insertNamed(in().stagingTable, {{"入库票号", QStringLiteral("2003-07-17rkd0003")}, {"产品编号", QStringLiteral("SP00001")}, {"数量", db::Fixed2::fromUnits(1)}});
     // Another running copy with a ticket open.
-    auto other = db::Store::open(d.dir());
+    auto other = d.openAnother();
     auto otherScreen = std::make_unique<db::ticket::Owner>(*other);
     stageLine(*other, *otherScreen, "2003-07-17rkd0004");
 
@@ -273,6 +273,7 @@ TEST(TicketOwners, RegistrationTakesUpTheLinesOfScreensThatAreGoneAndOnlyThose)
 TEST(TicketOwners, ACopyKilledIsGoneWhateverRunsUnderItsNumberNow)
 {
     TempData d;
+    SKIP_ON_SERVER(d);
     db::Store& s = d.store();
     const QString token = QStringLiteral("0123456789abcdef0123456789abcdef");
     {
@@ -315,7 +316,7 @@ TEST(TicketOwners, AStockChangeThatWouldAskTheSameQuestionsDoesNotStopTheSave)
         s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"库存数量", db::Fixed2::fromUnits(4)}});
         stageOut(s, screen, "2003-07-17ckd0001", "SP00001", 3);
         stageOut(s, screen, "2003-07-17ckd0001", "SP00001", 3);
-        auto other = db::Store::open(d.dir());
+        auto other = d.openAnother();
         int asked = 0;
         auto out = db::ticket::save(s, outKind(), screen, [&](const db::ticket::Ask&) {
             ++asked;

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return 2;
-    auto store = db::Store::open(QString::fromLocal8Bit(argv[1]));
+    auto store = db::Store::openAt(QString::fromLocal8Bit(argv[1]));
     // Copies that write back to back, on a machine busy with other tests, may each wait longer
     // than a user's few seconds for the others: what is checked here is what gets written.
     store->setLockWait(60000);

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 3)
         return 2;
-    auto store = db::Store::open(QString::fromLocal8Bit(argv[1]));
+    auto store = db::Store::openAt(QString::fromLocal8Bit(argv[1]));
     std::mt19937 rng(unsigned(std::atoi(argv[2])));
     const int products = 10;
     for (;;) {

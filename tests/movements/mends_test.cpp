@@ -55,7 +55,7 @@ TEST_F(Mends, StockChangedWhileTheQuestionsWereOpenWritesNothingAndKeepsTheLines
         s.line("SP00002", "6");
         s.enterQuantity("6");
         // While the overdraw question is open another running copy saves a stock-in of the product.
-        auto other = db::Store::open(data.dir());
+        auto other = data.openAnother();
         msgbox::setHook([&](const msgbox::Shown& b) {
             if (b.text.endsWith(QStringLiteral("库存数量不足，保存吗？")))
                 other->update(db::tables::kc, db::Condition::exact("产品编号", "SP00002"),
@@ -79,7 +79,7 @@ TEST_F(Mends, StockChangedMessageAndASecondSaveThatGoesThrough)
     s.click("cadd");
     s.line("SP00002", "6");
     s.enterQuantity("6");
-    auto other = db::Store::open(data.dir());
+    auto other = data.openAnother();
     boxes.yes(); // 确定要保存吗？
     std::vector<QString> seen;
     msgbox::setHook([&](const msgbox::Shown& b) {
@@ -133,7 +133,7 @@ TEST_F(Mends, ASaveThatCannotGetTheWriteLockSaysSoAndWritesNothing)
         ASSERT_EQ(staged(s->kind()), 1);
         store().setLockWait(100);
         {
-            auto other = db::Store::open(data.dir());
+            auto other = data.openAnother();
             db::Transaction held(*other); // another running copy in the middle of a write
             saveFails(s, QStringLiteral("数据正被另一个程序写入"));
         }
@@ -154,6 +154,7 @@ TEST_F(Mends, ASaveThatCannotGetTheWriteLockSaysSoAndWritesNothing)
 
 TEST_F(Mends, ASaveOnAFullDiskSaysSoAndWritesNothing)
 {
+    SKIP_ON_SERVER(data);
     Screen s(store(), rukudj());
     s.click("cadd");
     s.line("SP00001", "2");

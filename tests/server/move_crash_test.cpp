@@ -56,13 +56,13 @@ void fillLines(db::Store& s)
 qint64 tablesOn(const ServerDatabase& server)
 {
     db::server::Connection c(server.conninfo());
-    return c.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = 'public'")).number(0, 0);
+    return c.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname IN ('main', 'infodb', 'public')")).number(0, 0);
 }
 
 qint64 linesOn(const ServerDatabase& server)
 {
     db::server::Connection c(server.conninfo());
-    return c.exec(QStringLiteral("SELECT count(*) FROM public.tabckdj")).number(0, 0);
+    return c.exec(QStringLiteral("SELECT count(*) FROM main.tabckdj")).number(0, 0);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ db::Error::Kind refusal(const std::function<void()>& f, QString* message = nullp
 qint64 tablesOn(const ServerDatabase& server)
 {
     db::server::Connection c(server.conninfo());
-    return c.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = 'public'")).number(0, 0);
+    return c.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname IN ('main', 'infodb', 'public')")).number(0, 0);
 }
 
 } // namespace

@@ -37,6 +37,14 @@ QString host()
 
 } // namespace
 
+int transactionsOpen(const QString& conninfo)
+{
+    db::server::Connection c(conninfo);
+    return int(c.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE datname = current_database() "
+                                     "AND xact_start IS NOT NULL AND pid <> pg_backend_pid()"))
+                   .number(0, 0));
+}
+
 QString ServerDatabase::maintenance()
 {
     return QStringLiteral("host=%1 dbname=postgres user=ardenvo").arg(host());

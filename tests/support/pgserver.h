@@ -7,6 +7,9 @@
 
 namespace testing_support {
 
+// How many connections to the database of this connection string hold a transaction open.
+int transactionsOpen(const QString& conninfo);
+
 class ServerDatabase {
 public:
     ServerDatabase();

@@ -26,6 +26,8 @@ namespace {
 
 // What marks a server's database as this program's, and which schema it holds.
 const char* kSchemaKey = "server schema";
+// The lock a move onto a server holds for its transaction ("ardm").
+constexpr qint64 kMoveLock = 0x6172646d;
 
 // One table of a data directory as it is copied: the file it is in, and whether its rows are
 // numbered (every table but the value dictionaries, whose key is the field and the value).
@@ -191,6 +193,8 @@ Counts toServer(const QString& dir, const QString& conninfo)
     auto source = sql::open(dir, true, &coll);
     server::Connection pg(conninfo);
     pg.exec(QStringLiteral("BEGIN"));
+    // Two desks starting on one empty database at once: the second finds the first's books.
+    pg.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kMoveLock));
     switch (whatItHolds(pg)) {
     case Holds::Nothing: break;
     case Holds::Books:

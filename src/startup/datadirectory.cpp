@@ -1,5 +1,6 @@
 #include "startup/datadirectory.h"
 
+#include "database/move.h"
 #include "widgets/msgbox.h"
 
 namespace app {
@@ -23,6 +24,35 @@ std::unique_ptr<db::Store> openDataDirectory(const QString& dir, const AskFirstO
             db::Store::create(dir, *admin);
         }
         return db::Store::open(dir);
+    } catch (const db::Error& e) {
+        report(e);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<db::Store> openBooks(const QString& where, const AskFirstOperator& ask)
+{
+    if (!db::Store::namesServer(where))
+        return openDataDirectory(where, ask);
+    try {
+        try {
+            return db::Store::openServer(where);
+        } catch (const db::Error& e) {
+            if (e.kind() != db::Error::Kind::Missing)
+                throw;
+        }
+        // An empty database: the first start of the shop's books there.
+        const std::optional<db::FirstOperator> admin = ask();
+        if (!admin)
+            return nullptr;
+        try {
+            db::move::createOnServer(where, admin->number, admin->name, admin->password);
+        } catch (const db::Error& e) {
+            // Another desk's first start made them meanwhile: they are the books.
+            if (e.kind() != db::Error::Kind::Exists)
+                throw;
+        }
+        return db::Store::openServer(where);
     } catch (const db::Error& e) {
         report(e);
         return nullptr;

@@ -13,5 +13,10 @@ QString programFolder();
 bool enterHomeFolder(const QString& folder = programFolder());
 // The data directory under the working directory.
 QString dataDirectory();
+// The settings file beside the program that says where the books are ("ardenvo.ini").
+QString placeSettingsFile();
+// Where the books are: the server's connection string the settings file names under
+// [books] server=…, or else the data directory.
+QString booksPlace();
 
 } // namespace app

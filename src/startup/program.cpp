@@ -42,8 +42,9 @@ bool Program::start()
     // The environment settings, before any window opens (also the boxes of the next step).
     applySettings();
 
-    // The data directory: built at the first start, checked every time.
-    store_ = openDataDirectory(dataDirectory(), options_.askFirstOperator);
+    // The books, in the data directory or on the server the settings name: made at the first
+    // start, checked every time.
+    store_ = openBooks(booksPlace(), options_.askFirstOperator);
     if (!store_)
         return false;
     menu::registerScreens();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,9 @@ public:
     virtual void interrupt() noexcept = 0;
     // How long a write waits for another's lock before it is reported busy.
     virtual void setLockWait(int ms) = 0;
+    // Runs f whenever the connection has been made again after it was lost (a server restarted):
+    // what the connection held for the program (its locks) is to be taken again.
+    virtual void whenReconnected(std::function<void()> f) { (void)f; }
     // Lets go of the statements the connection keeps for itself (before its files are replaced).
     virtual void dropOwnStatements() {}
     // The embedded engine's own connection; nullptr on a server.

@@ -181,7 +181,22 @@ struct Link {
     ServerStatement* reading = nullptr;
     int named = 0;
     std::vector<std::string> unused; // prepared statements no longer wanted, let go with the next run
+    // The connection's sessions: one lost and made again is a new one, where nothing prepared in
+    // the earlier is known.
+    int session = 0;
+    // Whether a transaction was open as the last statement ended; kept when the connection is lost.
+    bool inTransaction = false;
+    std::function<void()> reconnected; // the connection's own settings again, then the program's hooks
+    // Before another statement runs: takes in the rows still coming, and makes a lost connection
+    // again, unless a transaction was open on it (that transaction is lost: told, not carried on
+    // outside it).
     void settle(ServerStatement* next);
+    void noteState()
+    {
+        if (conn && PQstatus(conn->raw()) == CONNECTION_OK)
+            inTransaction = PQtransactionStatus(conn->raw()) != PQTRANS_IDLE;
+    }
+    bool lost() const { return conn && PQstatus(conn->raw()) != CONNECTION_OK; }
 };
 
 class ServerStatement final : public Statement {
@@ -275,6 +290,7 @@ public:
         }
         changes_ = std::atoi(PQcmdTuples(r));
         PQclear(r);
+        link_->noteState();
         started_ = true;
         return changes_;
     }
@@ -372,7 +388,7 @@ private:
     }
     void prepareOnce()
     {
-        if (!name_.empty())
+        if (!name_.empty() && session_ == link_->session)
             return;
         if (!link_->conn)
             throw db::Error(db::Error::Kind::Io, QStringLiteral("与数据库服务器的连接已经关闭。"));
@@ -385,6 +401,7 @@ private:
         }
         PQclear(r);
         name_ = std::move(name);
+        session_ = link_->session;
     }
     void start()
     {
@@ -402,9 +419,11 @@ private:
     // the connection takes no other statement before.
     void drain() noexcept
     {
-        if (running_ && link_->conn)
+        if (running_ && link_->conn) {
             while (PGresult* r = PQgetResult(pg()))
                 PQclear(r);
+            link_->noteState();
+        }
         endRun();
     }
     void endRun() noexcept
@@ -425,6 +444,7 @@ private:
     std::string sql_;
     int count_ = 0;
     std::string name_;
+    int session_ = 0; // the connection's session it was prepared in
     std::vector<std::string> values_;
     std::vector<bool> set_;
     std::vector<int> blobs_;
@@ -440,6 +460,23 @@ void Link::settle(ServerStatement* next)
 {
     if (reading && reading != next)
         reading->takeRest();
+    if (lost()) {
+        reading = nullptr;
+        const QString server = conn->describe();
+        if (inTransaction)
+            throw db::Error(db::Error::Kind::Io,
+                            QStringLiteral("与数据库服务器（%1）的连接中断了，这一步没有完成，数据没有改动。服务器恢复后请再试一次。").arg(server),
+                            QString::fromUtf8(PQerrorMessage(conn->raw())).trimmed());
+        PQreset(conn->raw());
+        if (lost())
+            throw db::Error(db::Error::Kind::Io, QStringLiteral("连接不上数据库服务器（%1）。请等服务器恢复后再试，数据没有改动。").arg(server),
+                            QString::fromUtf8(PQerrorMessage(conn->raw())).trimmed());
+        ++session;
+        unused.clear();
+        inTransaction = false;
+        if (reconnected)
+            reconnected();
+    }
     if (!unused.empty() && conn) {
         std::string text;
         for (const std::string& n : unused)
@@ -459,7 +496,17 @@ public:
         PQsetNoticeProcessor(conn_->raw(), [](void*, const char*) {}, nullptr);
         cancel_ = PQgetCancel(conn_->raw());
         setLockWait(5000);
+        link_->reconnected = [this] {
+            exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+            setLockWait(lockWaitMs_);
+            if (cancel_)
+                PQfreeCancel(cancel_);
+            cancel_ = PQgetCancel(conn_->raw());
+            for (const auto& f : hooks_)
+                f();
+        };
     }
+    void whenReconnected(std::function<void()> f) override { hooks_.push_back(std::move(f)); }
     ~ServerConnection() override
     {
         link_->conn = nullptr;
@@ -471,6 +518,11 @@ public:
     std::unique_ptr<Statement> prepare(const QString& sqlText) override { return std::make_unique<ServerStatement>(link_, sqlText); }
     int exec(const QString& sqlText) override
     {
+        if (sqlText == QLatin1String("ROLLBACK") && link_->lost()) {
+            // The server ended the transaction with the connection.
+            link_->inTransaction = false;
+            return 0;
+        }
         link_->settle(nullptr);
         const std::string text = serverDialect(sqlText);
         PGresult* r = PQexec(conn_->raw(), text.c_str());
@@ -482,9 +534,13 @@ public:
         }
         const int n = std::atoi(PQcmdTuples(r));
         PQclear(r);
+        link_->noteState();
         return n;
     }
-    bool inTransaction() override { return PQtransactionStatus(conn_->raw()) != PQTRANS_IDLE; }
+    bool inTransaction() override
+    {
+        return link_->lost() ? link_->inTransaction : PQtransactionStatus(conn_->raw()) != PQTRANS_IDLE;
+    }
     void beginWrite() override
     {
         // One desk writes at a time, as one copy does on a data directory: the lock is the
@@ -503,12 +559,18 @@ public:
         if (cancel_)
             PQcancel(cancel_, why, sizeof why);
     }
-    void setLockWait(int ms) override { exec(QStringLiteral("SET lock_timeout = %1").arg(ms)); }
+    void setLockWait(int ms) override
+    {
+        lockWaitMs_ = ms;
+        exec(QStringLiteral("SET lock_timeout = %1").arg(ms));
+    }
 
 private:
     std::unique_ptr<server::Connection> conn_;
     std::shared_ptr<Link> link_;
     PGcancel* cancel_ = nullptr;
+    int lockWaitMs_ = 5000;
+    std::vector<std::function<void()>> hooks_;
 };
 
 } // namespace

@@ -49,11 +49,17 @@ bool heldOnServer(engine::Connection& c, const QString& token, bool othersOnly)
 
 Presence::Presence(engine::Connection& server) : server_(&server), token_(QUuid::createUuid().toString(QUuid::Id128))
 {
-    auto st = server.prepare(QStringLiteral("SELECT pg_advisory_lock(CAST(?1 AS integer), CAST(?2 AS integer))"));
-    st->bind(1, kLockClass);
-    st->bind(2, lockOf(token_));
-    st->step();
-    st->release();
+    auto lock = [this] {
+        auto st = server_->prepare(QStringLiteral("SELECT pg_advisory_lock(CAST(?1 AS integer), CAST(?2 AS integer))"));
+        st->bind(1, kLockClass);
+        st->bind(2, lockOf(token_));
+        st->step();
+        st->release();
+    };
+    lock();
+    // A connection made again is a new session of the server's, without the lock: taken again,
+    // so that this copy's screens are not taken for gone.
+    server.whenReconnected(lock);
 }
 
 Presence::Presence(const QString& dir) : dir_(dir), token_(QUuid::createUuid().toString(QUuid::Id128))

@@ -90,7 +90,8 @@ db::Error errorOf(pg_conn* c, pg_result* r, const QString& server, const QString
     const QString code = state ? QString::fromLatin1(state) : QString();
     const QString words = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
     const QString detail = what.left(300) + QStringLiteral(": ") + (code.isEmpty() ? QString() : code + u' ') + words;
-    if (PQstatus(c) != CONNECTION_OK || code.startsWith(QStringLiteral("08")) || code.startsWith(QStringLiteral("57P")))
+    // A failure with no code of the server's is libpq's own: the connection, not the statement.
+    if (PQstatus(c) != CONNECTION_OK || code.isEmpty() || code.startsWith(QStringLiteral("08")) || code.startsWith(QStringLiteral("57P")))
         return Error(Error::Kind::Io, QStringLiteral("与数据库服务器（%1）的连接中断了，这一步没有完成。服务器恢复后请再试一次。").arg(server), detail);
     // A lock not had in time, a deadlock, a conflict of two desks' transactions.
     if (code == QLatin1String("55P03") || code == QLatin1String("40001") || code == QLatin1String("40P01"))

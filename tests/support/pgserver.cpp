@@ -15,23 +15,29 @@ namespace testing_support {
 
 namespace {
 
+QString newFolder()
+{
+    return QDir::temp().filePath(QStringLiteral("ardenvo-pg-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0')));
+}
+
+void serverTool(const QString& command, const QString& folder)
+{
+    if (QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {command, folder}) != 0)
+        throw std::runtime_error(("tools/pgserver.sh " + command + " failed").toStdString());
+}
+
 // A server started by this program when no run-wide one is named; stopped as the program ends.
-struct OwnServer {
-    QString folder;
-    OwnServer()
-    {
-        folder = QDir::temp().filePath(QStringLiteral("ardenvo-pg-%1").arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0')));
-        if (QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("start"), folder}) != 0)
-            throw std::runtime_error("the tests' PostgreSQL server did not start (tools/pgserver.sh)");
-    }
-    ~OwnServer() { QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder}); }
+struct ProgramServer {
+    QString folder = newFolder();
+    ProgramServer() { serverTool(QStringLiteral("start"), folder); }
+    ~ProgramServer() { QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder}); }
 };
 
 QString host()
 {
     if (const char* named = std::getenv("ARDENVO_TEST_PGHOST"); named && *named)
         return QString::fromLocal8Bit(named);
-    static OwnServer own;
+    static ProgramServer own;
     return own.folder;
 }
 
@@ -43,6 +49,33 @@ int transactionsOpen(const QString& conninfo)
     return int(c.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE datname = current_database() "
                                      "AND xact_start IS NOT NULL AND pid <> pg_backend_pid()"))
                    .number(0, 0));
+}
+
+OwnServer::OwnServer() : folder_(newFolder())
+{
+    serverTool(QStringLiteral("start"), folder_);
+}
+
+OwnServer::~OwnServer()
+{
+    QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder_});
+}
+
+QString OwnServer::database(const QString& name)
+{
+    db::server::Connection c(QStringLiteral("host=%1 dbname=postgres user=ardenvo").arg(folder_));
+    c.exec(QStringLiteral("CREATE DATABASE %1").arg(name)); // the test's own name, letters only
+    return QStringLiteral("host=%1 dbname=%2 user=ardenvo").arg(folder_, name);
+}
+
+void OwnServer::crash()
+{
+    serverTool(QStringLiteral("crash"), folder_);
+}
+
+void OwnServer::resume()
+{
+    serverTool(QStringLiteral("resume"), folder_);
 }
 
 QString ServerDatabase::maintenance()

@@ -10,6 +10,23 @@ namespace testing_support {
 // How many connections to the database of this connection string hold a transaction open.
 int transactionsOpen(const QString& conninfo);
 
+// A server of the test's own (its cluster in a temporary folder), for the tests that stop it under
+// the program; stopped and removed with the object.
+class OwnServer {
+public:
+    OwnServer();
+    ~OwnServer();
+    OwnServer(const OwnServer&) = delete;
+    OwnServer& operator=(const OwnServer&) = delete;
+    // A new database on it; its connection string.
+    QString database(const QString& name);
+    void crash();  // stopped at once, as by a power cut
+    void resume(); // started again on the same cluster
+
+private:
+    QString folder_;
+};
+
 class ServerDatabase {
 public:
     ServerDatabase();

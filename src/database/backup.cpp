@@ -1,5 +1,7 @@
 #include "database/backup.h"
 
+#include "database/move.h"
+
 #include "database/collation.h"
 #include "database/comparison.h"
 #include "database/datadir.h"
@@ -232,11 +234,12 @@ int pageCount(SQLite::Database& conn)
 // ---- backup ----
 
 BackupJob::BackupJob(Store& store, const QString& folder)
-    : dir_(QFileInfo(store.directory()).absoluteFilePath()), folder_(QFileInfo(folder).absoluteFilePath())
+    : dir_(store.onServer() ? QString() : QFileInfo(store.directory()).absoluteFilePath()), server_(store.server()),
+      folder_(QFileInfo(folder).absoluteFilePath())
 {
     if (folder.isEmpty() || !QFileInfo(folder_).isDir())
         throw Error(Error::Kind::Missing, QStringLiteral("此路径不存在！"));
-    if (sameFolder(folder_, dir_))
+    if (!dir_.isEmpty() && sameFolder(folder_, dir_))
         throw Error(Error::Kind::Other, QStringLiteral("备份路径 %1 就是数据目录本身，不能备份到这里。请另选一个文件夹。").arg(native(folder_)));
     if (auto c = openElsewhere(folder_))
         throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的数据文件 %2 正被一个运行中的程序使用，不能备份到这里。请另选一个文件夹。")
@@ -251,6 +254,30 @@ BackupJob::~BackupJob()
 
 void BackupJob::run()
 {
+    if (!server_.isEmpty()) {
+        // The server's books as they stand at one moment, into the same two files; told in the
+        // words of a backup, which name the folder the user chose.
+        setProgress(0.05);
+        const QString folder = native(folder_);
+        try {
+            move::backupFromServer(server_, folder_);
+        } catch (const Error& e) {
+            switch (e.kind()) {
+            case Error::Kind::DiskFull:
+                throw Error(e.kind(), QStringLiteral("磁盘已满，备份没有完成。文件夹 %1 中原有的文件没有改动。").arg(folder), e.message() + u' ' + e.detail());
+            case Error::Kind::Io:
+            case Error::Kind::Missing:
+                if (!e.message().contains(QStringLiteral("服务器")))
+                    throw Error(Error::Kind::Io,
+                                QStringLiteral("无法在文件夹 %1 中写入备份文件（文件夹也许是只读的），备份没有完成。文件夹中原有的文件没有改动。").arg(folder),
+                                e.message() + u' ' + e.detail());
+                throw;
+            default: throw;
+            }
+        }
+        setProgress(1);
+        return;
+    }
     struct Part {
         Container c;
         std::unique_ptr<SQLite::Database> from;
@@ -435,13 +462,25 @@ void makeOwn(const QString& copy)
 
 } // namespace
 
+namespace {
+
+// Another copy of the program is on the books: a restore waits for it to end.
+Error othersOnTheBooks(Store& store, const QString& dir)
+{
+    if (store.onServer())
+        return Error(Error::Kind::Busy, QStringLiteral("另一处的本程序正在使用服务器上的账本。请先在各处退出本程序，再恢复数据。"));
+    return Error(Error::Kind::Busy, QStringLiteral("另一个程序正在使用数据目录 %1。请先退出它，再恢复数据。").arg(native(dir)));
+}
+
+} // namespace
+
 void RestoreJob::checkFolder(Store& store, const QString& folder)
 {
-    const QString dir = QFileInfo(store.directory()).absoluteFilePath();
+    const QString dir = store.onServer() ? QString() : QFileInfo(store.directory()).absoluteFilePath();
     const QString from = QFileInfo(folder).absoluteFilePath();
     if (folder.isEmpty() || !QFileInfo(from).isDir())
         throw Error(Error::Kind::Missing, QStringLiteral("此路径不存在！"));
-    if (sameFolder(from, dir))
+    if (!dir.isEmpty() && sameFolder(from, dir))
         throw Error(Error::Kind::Other, QStringLiteral("备份数据的路径 %1 就是数据目录本身，不能从这里恢复。").arg(native(from)));
     bool any = false;
     for (Container c : {Container::Parts, Container::Info})
@@ -453,13 +492,20 @@ void RestoreJob::checkFolder(Store& store, const QString& folder)
         throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的数据文件 %2 正被一个运行中的程序使用，不能从这里恢复。")
                                             .arg(native(from), schema::fileName(*c)));
     if (store.presence().othersRunning())
-        throw Error(Error::Kind::Busy, QStringLiteral("另一个程序正在使用数据目录 %1。请先退出它，再恢复数据。").arg(native(dir)));
+        throw othersOnTheBooks(store, dir);
 }
 
 RestoreJob::RestoreJob(Store& store, const QString& folder)
     : store_(store), dir_(QFileInfo(store.directory()).absoluteFilePath()), folder_(QFileInfo(folder).absoluteFilePath())
 {
     checkFolder(store, folder);
+    if (store.onServer()) {
+        // The copies are checked in a folder of the job's own, as they would be in a data directory.
+        work_ = std::make_unique<QTemporaryDir>();
+        if (!work_->isValid())
+            throw Error(Error::Kind::Io, QStringLiteral("建立临时文件夹失败，数据没有恢复。"), work_->errorString());
+        dir_ = work_->path();
+    }
     for (Container c : {Container::Parts, Container::Info})
         if (QFileInfo(fileOf(folder_, c)).isFile())
             containers_.push_back(c);
@@ -471,6 +517,30 @@ RestoreJob::~RestoreJob()
     stop();
     // The copies, or after the replacement the old files.
     QDir(staging()).removeRecursively();
+}
+
+void RestoreJob::replaceOnServer()
+{
+    // The books put together as a data directory (a file the backup does not hold as the server
+    // has it), then moved onto the server in the one transaction that drops the books there.
+    const QString books = QDir(dir_).filePath(QStringLiteral("database"));
+    try {
+        store_.withBooksReplaced([&] {
+            if (containers_.size() < 2)
+                move::fromServer(store_.server(), books);
+            else if (!QDir().mkpath(books))
+                throw Error(Error::Kind::Io, QStringLiteral("建立临时文件夹失败。"), books);
+            for (Container c : containers_) {
+                QFile::remove(fileOf(books, c));
+                if (::rename(encoded(fileOf(staging(), c)).constData(), encoded(fileOf(books, c)).constData()) != 0)
+                    throw Error(Error::Kind::Io, QStringLiteral("数据文件未能替换。"), fileOf(books, c));
+            }
+            datadir::check(books);
+            move::toServer(books, store_.server(), move::Onto::Replacing);
+        });
+    } catch (const Error& e) {
+        throw Error(e.kind(), e.message() + QStringLiteral("\n\n") + notRestored(), e.detail());
+    }
 }
 
 QString RestoreJob::staging() const
@@ -551,8 +621,15 @@ void RestoreJob::replace()
 {
     if (!finished() || failure() || replaced_)
         throw std::logic_error("replace without checked copies");
-    if (store_.presence().othersRunning())
-        throw Error(Error::Kind::Busy, QStringLiteral("另一个程序正在使用数据目录 %1。请先退出它，再恢复数据。").arg(native(dir_)) + notRestored());
+    if (store_.presence().othersRunning()) {
+        const Error e = othersOnTheBooks(store_, dir_);
+        throw Error(e.kind(), e.message() + notRestored());
+    }
+    if (store_.onServer()) {
+        replaceOnServer();
+        replaced_ = true;
+        return;
+    }
     const QString stage = staging();
     store_.withFilesClosed([&] {
         // Closed by its last connection, each file stands alone: a log or index still beside it

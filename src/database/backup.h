@@ -24,6 +24,7 @@
 #include "database/schema.h"
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
@@ -78,6 +79,7 @@ public:
     // Checks the folder at once and throws Error: Missing ("此路径不存在！") when it is not an
     // existing folder, Other when it is the data directory itself or holds data files that a
     // running program has open. Then copies on the thread.
+    // Books on a server are backed up into the same two data files (move::backupFromServer).
     BackupJob(Store& store, const QString& folder);
     ~BackupJob() override;
 
@@ -85,6 +87,7 @@ private:
     void run();
 
     QString dir_;
+    QString server_;
     QString folder_;
 };
 
@@ -111,7 +114,11 @@ private:
     void run();
     QString staging() const;
 
+    void replaceOnServer();
+
     Store& store_;
+    // On a server: a working folder of the job's own, where the restored books are put together.
+    std::unique_ptr<QTemporaryDir> work_;
     QString dir_;
     QString folder_;
     std::vector<Container> containers_;

@@ -110,6 +110,8 @@ public:
     // Runs f whenever the connection has been made again after it was lost (a server restarted):
     // what the connection held for the program (its locks) is to be taken again.
     virtual void whenReconnected(std::function<void()> f) { (void)f; }
+    // Whether any statement made on the connection is still there (a screen's cursor).
+    virtual bool statementsAlive() = 0;
     // Lets go of the statements the connection keeps for itself (before its files are replaced).
     virtual void dropOwnStatements() {}
     // The embedded engine's own connection; nullptr on a server.

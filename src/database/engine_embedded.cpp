@@ -101,6 +101,7 @@ public:
     void setLockWait(int ms) override { sqlite3_busy_timeout(db_->getHandle(), ms); }
     SQLite::Database* embedded() override { return db_.get(); }
     void dropOwnStatements() override { begin_.reset(); }
+    bool statementsAlive() override { return sqlite3_next_stmt(db_->getHandle(), nullptr) != nullptr; }
 
 private:
     std::unique_ptr<SQLite::Database> db_;

@@ -180,6 +180,7 @@ struct Link {
     server::Connection* conn = nullptr;
     ServerStatement* reading = nullptr;
     int named = 0;
+    int alive = 0; // statements made on the connection that are still there
     std::vector<std::string> unused; // prepared statements no longer wanted, let go with the next run
     // The connection's sessions: one lost and made again is a new one, where nothing prepared in
     // the earlier is known.
@@ -203,6 +204,7 @@ class ServerStatement final : public Statement {
 public:
     ServerStatement(std::shared_ptr<Link> link, const QString& sqlText) : link_(std::move(link)), sql_(serverDialect(sqlText, &places_))
     {
+        ++link_->alive;
         for (int p : places_)
             count_ = std::max(count_, p);
         values_.resize(size_t(count_));
@@ -211,6 +213,7 @@ public:
     }
     ~ServerStatement() override
     {
+        --link_->alive;
         reset();
         if (!name_.empty() && link_->conn)
             link_->unused.push_back(name_);
@@ -492,8 +495,6 @@ public:
         : conn_(std::make_unique<server::Connection>(conninfo)), link_(std::make_shared<Link>())
     {
         link_->conn = conn_.get();
-        // The server's notices ("nothing to drop") are not the user's.
-        PQsetNoticeProcessor(conn_->raw(), [](void*, const char*) {}, nullptr);
         cancel_ = PQgetCancel(conn_->raw());
         setLockWait(5000);
         link_->reconnected = [this] {
@@ -507,6 +508,7 @@ public:
         };
     }
     void whenReconnected(std::function<void()> f) override { hooks_.push_back(std::move(f)); }
+    bool statementsAlive() override { return link_->alive > 0; }
     ~ServerConnection() override
     {
         link_->conn = nullptr;

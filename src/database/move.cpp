@@ -157,8 +157,8 @@ std::vector<QString> serverSchema()
     out.push_back(fn.arg(QStringLiteral("min(a bytea, b bytea)"), QStringLiteral("bytea"), QStringLiteral("CASE WHEN a <= b THEN a ELSE b END")));
     out.push_back(fn.arg(QStringLiteral("max(a bytea, b bytea)"), QStringLiteral("bytea"), QStringLiteral("CASE WHEN a >= b THEN a ELSE b END")));
     // The least and greatest sort key of many rows.
-    out.push_back(QStringLiteral("CREATE AGGREGATE public.min(bytea) (SFUNC = public.min, STYPE = bytea)"));
-    out.push_back(QStringLiteral("CREATE AGGREGATE public.max(bytea) (SFUNC = public.max, STYPE = bytea)"));
+    out.push_back(QStringLiteral("CREATE OR REPLACE AGGREGATE public.min(bytea) (SFUNC = public.min, STYPE = bytea)"));
+    out.push_back(QStringLiteral("CREATE OR REPLACE AGGREGATE public.max(bytea) (SFUNC = public.max, STYPE = bytea)"));
     out.push_back(fn.arg(QStringLiteral("ard_plain_eq(v text, w integer, t text)"), QStringLiteral("boolean"),
                          QStringLiteral("rpad(left(v, %1), %1) COLLATE \"C\" = left(t, %1) COLLATE \"C\"").arg(n)));
     out.push_back(fn.arg(QStringLiteral("ard_ordered(v text, w integer, t text)"), QStringLiteral("integer"),
@@ -183,7 +183,7 @@ std::vector<QString> serverSchema()
     return out;
 }
 
-Counts toServer(const QString& dir, const QString& conninfo)
+Counts toServer(const QString& dir, const QString& conninfo, Onto onto)
 {
     datadir::check(dir);
     Presence presence(dir);
@@ -195,9 +195,16 @@ Counts toServer(const QString& dir, const QString& conninfo)
     pg.exec(QStringLiteral("BEGIN"));
     // Two desks starting on one empty database at once: the second finds the first's books.
     pg.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kMoveLock));
-    switch (whatItHolds(pg)) {
+    QString mark;
+    switch (whatItHolds(pg, &mark)) {
     case Holds::Nothing: break;
     case Holds::Books:
+        if (onto == Onto::Replacing && mark == schemaMark()) {
+            // The books replaced go in the transaction that brings the new ones.
+            pg.exec(QStringLiteral("DROP SCHEMA main CASCADE"));
+            pg.exec(QStringLiteral("DROP SCHEMA infodb CASCADE"));
+            break;
+        }
         throw Error(Error::Kind::Exists, QStringLiteral("服务器上的数据库（%1）已经存有账本，不能再移入。").arg(pg.describe()));
     case Holds::Other:
         throw Error(Error::Kind::Schema, QStringLiteral("服务器上的数据库（%1）中已有别的表，不是本程序的空数据库，不能移入。").arg(pg.describe()));

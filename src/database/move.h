@@ -19,8 +19,10 @@ using Counts = std::vector<std::pair<QString, qint64>>;
 
 // The data directory onto the server's database, which must hold no tables: the declared schema is
 // made there and every table copied, in one transaction of the server's. Refused while another
-// copy of the program has the directory open.
-Counts toServer(const QString& dir, const QString& conninfo);
+// copy of the program has the directory open. Replacing (a restore), the database may hold this
+// program's books of this version: they are dropped in the same transaction.
+enum class Onto { Empty, Replacing };
+Counts toServer(const QString& dir, const QString& conninfo, Onto onto = Onto::Empty);
 
 // A new data directory from the server's database, read as it stood at one moment; the directory
 // must not exist yet, and is made whole or not at all.

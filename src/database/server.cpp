@@ -65,6 +65,8 @@ Connection::Connection(const QString& conninfo)
         c_ = nullptr;
         throw Error(Error::Kind::Io, QStringLiteral("连接不上数据库服务器（%1）。").arg(named_), why);
     }
+    // The server's notices ("nothing to drop", "drops cascade to …") are not the user's.
+    PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
     exec(QStringLiteral("SET client_encoding = 'UTF8'"));
 }
 

@@ -668,7 +668,7 @@ void Store::withFilesClosed(const std::function<void()>& replace)
     queries_.clear();
     statements_.clear();
     conn_->dropOwnStatements();
-    if (sqlite3_next_stmt(conn_->embedded()->getHandle(), nullptr) != nullptr || readers_.use_count() > 1)
+    if (conn_->statementsAlive() || readers_.use_count() > 1)
         throw Error(Error::Kind::Busy, QStringLiteral("还有窗口在使用数据，数据文件不能替换。请关闭其他窗口后再试，数据没有改动。"));
     // Readers first: only the writer, closing last, copies the log into the file and removes it.
     readers_->close();
@@ -689,6 +689,31 @@ void Store::withFilesClosed(const std::function<void()>& replace)
         throw;
     }
     guarded(reopen);
+}
+
+void Store::withBooksReplaced(const std::function<void()>& replace)
+{
+    if (inTransaction())
+        throw std::logic_error("books replaced inside a transaction");
+    // As for the files: the store's own statements go; any other still made belongs to a screen.
+    largest_.clear();
+    updates_.clear();
+    queries_.clear();
+    statements_.clear();
+    if (conn_->statementsAlive() || readers_.use_count() > 1)
+        throw Error(Error::Kind::Busy, QStringLiteral("还有窗口在使用数据，账本不能替换。请关闭其他窗口后再试，数据没有改动。"));
+    readers_->close();
+    auto reread = [this] {
+        readers_ = std::make_shared<ReadPool>(sql::Location{dir_, server_});
+        ++ownWrites_; // views that compare change stamps read again
+    };
+    try {
+        replace();
+    } catch (...) {
+        reread();
+        throw;
+    }
+    reread();
 }
 
 // ---- Transaction ----

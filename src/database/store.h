@@ -166,6 +166,10 @@ public:
     // table window or a result set still reads the files (a screen is still open). Whatever
     // `replace` throws is thrown on, after the files are opened again.
     void withFilesClosed(const std::function<void()>& replace);
+    // For replacing the books on a server (a restore): runs `replace`, then reads them anew (the
+    // searches' readers and what they hold in memory). Throws Busy, nothing run, while a screen
+    // still reads them.
+    void withBooksReplaced(const std::function<void()>& replace);
 
     // For the store's own classes.
     engine::Connection& engine() { return *conn_; }

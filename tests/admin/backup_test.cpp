@@ -139,6 +139,7 @@ TEST_F(Copies, BackingUpTwiceReplacesTheEarlierCopyAndRemovesALogLeftBesideIt)
 
 TEST_F(Copies, ARestoreFromAFolderWithOnlyOneFileReplacesThatOneAndLeavesTheOther)
 {
+    SKIP_ON_SERVER(data); // of the data directory's files and logs
     ASSERT_FALSE(backUp(data.store(), folder));
     ASSERT_TRUE(QFile::remove(infoIn(folder)));
     // A file of the user's own in the data directory stays too.
@@ -160,6 +161,7 @@ TEST_F(Copies, ARestoreFromAFolderWithOnlyOneFileReplacesThatOneAndLeavesTheOthe
 // or both the directory's own, never one of each.
 TEST_F(Copies, ARestoreStoppedBetweenItsFilesIsFinishedOneWayAtTheNextOpen)
 {
+    SKIP_ON_SERVER(data); // of the data directory's files and logs
     ASSERT_FALSE(backUp(data.store(), folder)); // the backup: one customer, "旧名"
     addCustomer(data.store(), "KH00002", "一汽配件");
     setCompany(data.store(), "新名"); // the directory's own: two customers, "新名"
@@ -219,6 +221,7 @@ TEST_F(Copies, CopiesOfARestoreStoppedBeforeReplacingAreNotBroughtIn)
 // survive beside the new files (it would be played into them) nor be lost before.
 TEST_F(Copies, TheLogOfTheReplacedFilesNeverSurvivesARestore)
 {
+    SKIP_ON_SERVER(data); // of the data directory's files and logs
     ASSERT_FALSE(backUp(data.store(), folder));
     for (int i = 2; i < 50; ++i)
         addCustomer(data.store(), QStringLiteral("KH%1").arg(i, 5, 10, QLatin1Char('0')), "后来的客户");
@@ -239,6 +242,7 @@ TEST_F(Copies, TheLogOfTheReplacedFilesNeverSurvivesARestore)
 // the last commits in a log beside the file: the restore takes them, through the same check.
 TEST_F(Copies, ALogThatBelongsToTheBackedUpFileIsTakenWithIt)
 {
+    SKIP_ON_SERVER(data); // of the data directory's files and logs
     TempData other;
     addCustomer(other.store(), "KH00007", "另一个");
     other.store().checkpoint();
@@ -344,10 +348,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "partsdb.db"},
         Refusal{"a log from another data directory beside it",
                 [](const QString& f) {
-                    TempData other;
-                    other.store().checkpoint();
-                    addCustomer(other.store(), "KH00099", "别人的");
-                    QFile::copy(partsIn(other.dir()) + "-wal", partsIn(f) + "-wal");
+                    // A data directory's, wherever this run's books are.
+                    QTemporaryDir home;
+                    const QString dir = QDir(home.path()).filePath("database");
+                    db::Store::create(dir, {"0001", "admin", "secret"});
+                    auto other = db::Store::open(dir);
+                    other->checkpoint();
+                    addCustomer(*other, "KH00099", "别人的");
+                    QFile::copy(partsIn(dir) + "-wal", partsIn(f) + "-wal");
                 },
                 "partsdb.db"},
         Refusal{"a rollback journal beside it",
@@ -361,6 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Copies, FoldersThatCannotBeUsedAreToldAtOnce)
 {
+    SKIP_ON_SERVER(data); // of the data directory's files and logs
     const QString missing = QDir(folder).filePath("nowhere");
     for (auto attempt : {std::function<void()>([&] { db::BackupJob job(data.store(), missing); }),
                          std::function<void()>([&] { db::RestoreJob::checkFolder(data.store(), missing); }),
@@ -505,7 +514,7 @@ protected:
     {
         const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("ticket_writer");
         ASSERT_TRUE(QFile::exists(program)) << program.toStdString();
-        child.start(program, {data.dir(), "7"});
+        child.start(program, {data.location(), "7"});
         ASSERT_TRUE(child.waitForStarted());
     }
     void TearDown() override
@@ -541,7 +550,7 @@ TEST_F(Saving, BackupsTakenWhileTicketsAreSavedAreWholeBooks)
     const auto refused = restore(data.store(), folders.front());
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->kind(), db::Error::Kind::Busy);
-    EXPECT_TRUE(refused->message().contains("另一个程序")) << refused->message().toStdString();
+    EXPECT_TRUE(refused->message().contains(data.onServer() ? "另一处的本程序" : "另一个程序")) << refused->message().toStdString();
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished();
 

@@ -166,6 +166,7 @@ TEST_F(CopyScreens, APathWithoutTheClosingSeparatorIsTheSameFolder)
 
 TEST_F(CopyScreens, TheDataDirectoryItselfIsNoPlaceForABackup)
 {
+    SKIP_ON_SERVER(data); // a server has none
     auto* s = open<form::DatabaseBak>("databasebak");
     setPath(s, QDir::toNativeSeparators(data.dir()) + QDir::separator());
     run(s);

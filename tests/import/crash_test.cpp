@@ -18,6 +18,7 @@ namespace {
 TEST(ImportCrash, AKilledImportLeavesAllOfOneImportOrNone)
 {
     TempData d;
+    SKIP_ON_SERVER(d); // its child reads the files it imports beside the data directory
     const QString dir = d.dir();
     d.close();
     int whole = 0;

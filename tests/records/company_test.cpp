@@ -131,7 +131,7 @@ TEST_F(Company, SaveWhileAnotherCopyIsWritingKeepsTheTyping)
 {
     open();
     data.store().setLockWait(50);
-    auto other = db::Store::open(data.dir());
+    auto other = data.openAnother();
     box("单位名称")->setText(QStringLiteral("新名称"));
     {
         db::Transaction holder(*other);

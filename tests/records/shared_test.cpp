@@ -393,7 +393,7 @@ TEST_P(Shared, DeleteWhileAnotherCopyIsWritingTellsTheUserAndDeletesNothing)
     c().seed(store(), {1, 2});
     Driver& d = open();
     store().setLockWait(50);
-    auto other = db::Store::open(data.dir());
+    auto other = data.openAnother();
     {
         db::Transaction holder(*other);
         other->insertNamed(db::tables::jsfs, {{"结算方式", QStringLiteral("held")}});
@@ -418,7 +418,7 @@ TEST_P(Shared, SaveWhileAnotherCopyIsWritingKeepsTheTypingForAnotherTry)
 {
     Driver& d = open();
     store().setLockWait(50);
-    auto other = db::Store::open(data.dir());
+    auto other = data.openAnother();
     d.add();
     d.type(c().textField, "patient");
     {

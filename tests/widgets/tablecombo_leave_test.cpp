@@ -61,6 +61,7 @@ struct RowCounter {
 TEST(TableComboLarge, OpeningTheListAndTypingReadOnlyTheRowsInView)
 {
     testing_support::TempData data;
+    SKIP_ON_SERVER(data); // counts the rows of the embedded engine's statements
     const int goods = 5000;
     {
         db::Transaction tx(data.store());

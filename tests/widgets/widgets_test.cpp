@@ -369,6 +369,7 @@ TEST(Grid, SwitchedBetweenTwoSourcesItShowsEachAndListensOnlyToTheOneShown)
 TEST(Grid, ATableThatCannotBeReadLeavesTheListEmptyAndUsable)
 {
     TempData data;
+    SKIP_ON_SERVER(data);
     // Another program has damaged the file behind the open store: the table is gone.
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open((data.dir() + "/partsdb.db").toUtf8().constData(), &raw), SQLITE_OK);

@@ -9,7 +9,12 @@
 #include "bench/benchmain.h"
 #include "bench/datagen.h"
 #include "database/collation.h"
+#include "database/cursor.h"
+#include "database/engine.h"
 #include "database/error.h"
+#include "database/resultset.h"
+#include "database/store.h"
+#include "database/ticket.h"
 #include "database/move.h"
 #include "database/schema.h"
 #include "database/server.h"
@@ -241,10 +246,108 @@ void registerBare(const char* name, int roundTrips, void (*op)(Bare&))
             ->Unit(benchmark::kMicrosecond);
 }
 
+// ---- the store's own operations on the same rows, beside the bare statements ----
+
+struct OnStore {
+    std::unique_ptr<db::Store> store;
+    std::unique_ptr<db::Cursor> cursor;
+    QString number; // a ticket number in the middle of the register
+    qint64 rowid = 0;
+};
+
+OnStore openStore(bool tcp)
+{
+    OnStore o;
+    o.store = db::Store::openServer((tcp ? g->tcp() : g->socket()) + QStringLiteral(" dbname=") + g_books);
+    db::server::Connection c(g->socket() + QStringLiteral(" dbname=") + g_books);
+    db::server::Result mid = c.exec(QStringLiteral("SELECT \"入库票号\", rowid FROM main.tabrkdj WHERE rowid = (SELECT max(rowid) / 2 FROM main.tabrkdj)"));
+    o.number = mid.text(0, 0);
+    o.rowid = mid.number(0, 1);
+    o.cursor = std::make_unique<db::Cursor>(*o.store, db::tables::rkdj);
+    o.cursor->setOrder("入库票号");
+    o.cursor->seek(o.number);
+    return o;
+}
+
+void runStore(benchmark::State& state, bool tcp, const std::function<void(OnStore&)>& op)
+{
+    try {
+        OnStore o = openStore(tcp);
+        op(o); // its statements prepared
+        const qint64 before = db::engine::serverRoundTrips();
+        qint64 runs = 0;
+        for (auto _ : state) {
+            op(o);
+            ++runs;
+        }
+        state.counters["round_trips"] = double(db::engine::serverRoundTrips() - before) / double(std::max<qint64>(runs, 1));
+    } catch (const db::Error& e) {
+        return fail(state, e);
+    }
+}
+
+void storeSeek(OnStore& o)
+{
+    benchmark::DoNotOptimize(o.cursor->seek(o.number));
+}
+
+void storeStep(OnStore& o)
+{
+    if (!o.cursor->next())
+        o.cursor->seek(o.number);
+}
+
+void storeByRowid(OnStore& o)
+{
+    benchmark::DoNotOptimize(o.cursor->goTo(o.rowid));
+}
+
+void storeFirstPage(OnStore& o)
+{
+    // ">" on a ticket number in ticket order, to its first screenful; the set is dropped at once
+    // (its gathering in the background stopped).
+    db::ResultSet set = o.store->select(db::tables::rkdj, db::Condition::greater("入库票号", o.number), db::Order::by("入库票号"));
+    benchmark::DoNotOptimize(set.rowsAt(0, 128).size());
+}
+
+void storeSave(OnStore& o)
+{
+    // A 20-line stock-in ticket through the program's own save: drawn, staged, saved.
+    const auto& in = db::ticket::Kind::of(db::Movement::StockIn);
+    db::ticket::Owner screen(*o.store);
+    const auto drawn = db::ticket::draw(*o.store, in, QDate(2099, 1, 1));
+    const Ticket& t = ticket();
+    for (int i = 0; i < 20; ++i) {
+        db::Row line(db::schema::table(in.stagingTable));
+        line.set(in.numberField, drawn->number);
+        line.set("产品编号", t.codes[i]);
+        line.set("数量", db::Fixed2::fromUnits(100));
+        line.set("进价", db::Fixed2::fromUnits(12));
+        line.set("金额", db::Fixed2::fromUnits(1200));
+        db::ticket::stage(*o.store, in, screen, line);
+    }
+    const auto out = db::ticket::save(*o.store, in, screen, [](const db::ticket::Ask&) { return true; });
+    if (out.written != 20)
+        throw db::Error(db::Error::Kind::Other, QStringLiteral("ticket not saved"));
+}
+
+void registerStore(const char* name, void (*op)(OnStore&))
+{
+    for (bool tcp : {false, true})
+        benchmark::RegisterBenchmark((std::string("Store/") + name + (tcp ? "/tcp" : "/socket")).c_str(),
+                                     [tcp, op](benchmark::State& s) { runStore(s, tcp, op); })
+            ->Unit(benchmark::kMicrosecond);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    registerStore("seek a ticket number", storeSeek);
+    registerStore("step in ticket order", storeStep);
+    registerStore("a line by its rowid", storeByRowid);
+    registerStore("first 129 lines of \">\" on a ticket number", storeFirstPage);
+    registerStore("20-line ticket save (stage and save)", storeSave);
     registerBare("seek a ticket number", 1, seek);
     registerBare("step in ticket order", 1, step);
     registerBare("a line by its rowid", 1, byRowid);

@@ -118,6 +118,11 @@ public:
     virtual SQLite::Database* embedded() { return nullptr; }
 };
 
+// How many round trips to servers the program's connections have made so far (every statement
+// sent and waited for, every preparation, every connection made again), for the benchmarks and
+// tests that count them.
+qint64 serverRoundTrips();
+
 // Wraps an open connection of the embedded engine.
 std::unique_ptr<Connection> embedded(std::unique_ptr<SQLite::Database> db);
 // Connects to a server's books (a connection string without a password). Throws db::Error.

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <tuple>
 #include <vector>
@@ -170,6 +171,22 @@ std::string serverDialect(const QString& sqlText, std::vector<int>* places)
 
 namespace {
 
+std::atomic<qint64> g_trips{0};
+
+void trip()
+{
+    g_trips.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+qint64 serverRoundTrips()
+{
+    return g_trips.load();
+}
+
+namespace {
+
 // The lock every desk's writing transaction takes first ("ardv").
 constexpr qint64 kWriteLock = 0x61726476;
 
@@ -284,6 +301,7 @@ public:
         link_->settle(this);
         prepareOnce();
         auto [values, lengths, formats] = params();
+        trip();
         PGresult* r = PQexecPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
@@ -396,6 +414,7 @@ private:
         if (!link_->conn)
             throw db::Error(db::Error::Kind::Io, QStringLiteral("与数据库服务器的连接已经关闭。"));
         std::string name = "a" + std::to_string(++link_->named);
+        trip();
         PGresult* r = PQprepare(pg(), name.c_str(), sql_.c_str(), count_, nullptr);
         if (PQresultStatus(r) != PGRES_COMMAND_OK) {
             const db::Error e = server::errorOf(pg(), r, link_->conn->describe(), QString::fromStdString(sql_));
@@ -411,6 +430,7 @@ private:
         link_->settle(this);
         prepareOnce();
         auto [values, lengths, formats] = params();
+        trip();
         if (!PQsendQueryPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0))
             throw server::errorOf(pg(), nullptr, link_->conn->describe(), QString::fromStdString(sql_));
         PQsetSingleRowMode(pg());
@@ -470,6 +490,7 @@ void Link::settle(ServerStatement* next)
             throw db::Error(db::Error::Kind::Io,
                             QStringLiteral("与数据库服务器（%1）的连接中断了，这一步没有完成，数据没有改动。服务器恢复后请再试一次。").arg(server),
                             QString::fromUtf8(PQerrorMessage(conn->raw())).trimmed());
+        trip();
         PQreset(conn->raw());
         if (lost())
             throw db::Error(db::Error::Kind::Io, QStringLiteral("连接不上数据库服务器（%1）。请等服务器恢复后再试，数据没有改动。").arg(server),
@@ -485,6 +506,7 @@ void Link::settle(ServerStatement* next)
         for (const std::string& n : unused)
             text += "DEALLOCATE " + n + ';';
         unused.clear();
+        trip();
         PQclear(PQexec(conn->raw(), text.c_str()));
     }
 }
@@ -527,6 +549,7 @@ public:
         }
         link_->settle(nullptr);
         const std::string text = serverDialect(sqlText);
+        trip();
         PGresult* r = PQexec(conn_->raw(), text.c_str());
         const ExecStatusType s = PQresultStatus(r);
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {

@@ -149,7 +149,32 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             c.valueTables = slot;
         }
         c.run(QStringLiteral("DELETE FROM %1").arg(m));
-        if (one.held && qint64(one.passing.size()) == one.values) {
+        if (one.held && qint64(one.passing.size()) == one.values && c.db->kind() == engine::Kind::Server) {
+            // The values held that passed, as they were told: on a server in one statement over
+            // two arrays, one round trip however many they are.
+            QByteArray ids = "{", values = "{";
+            for (const auto& [id, value] : one.passing) {
+                if (ids.size() > 1) {
+                    ids += ',';
+                    values += ',';
+                }
+                ids += QByteArray::number(qint64(id));
+                values += '"';
+                for (char ch : value) {
+                    if (ch == '"' || ch == '\\')
+                        values += '\\';
+                    values += ch;
+                }
+                values += '"';
+            }
+            ids += '}';
+            values += '}';
+            engine::Statement& put = c.cached(QStringLiteral("INSERT INTO %1 (id, value) SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS text[]))").arg(m));
+            put.bind(1, std::string_view(ids.constData(), size_t(ids.size())));
+            put.bind(2, std::string_view(values.constData(), size_t(values.size())));
+            put.exec();
+            put.release();
+        } else if (one.held && qint64(one.passing.size()) == one.values) {
             // The values held that passed, as they were told.
             engine::Statement& put = c.cached(QStringLiteral("INSERT INTO %1 (id, value) VALUES (?, ?)").arg(m));
             for (const auto& [id, value] : one.passing) {

@@ -62,8 +62,9 @@ std::string paddedPrefix(std::string_view v, int width, size_t n)
     return out;
 }
 
-// How many prefixes an ordered test remembers.
+// How many prefixes an ordered test remembers, and after how many it asks whether that pays.
 constexpr size_t kOrderedSeenLimit = 200000;
+constexpr size_t kOrderedTrial = 4096;
 
 inline std::string_view sv(const QByteArray& b)
 {
@@ -200,12 +201,20 @@ int OrderedTest::operator()(std::string_view v)
     if (haveLast_ && prefix == last_)
         return lastResult_;
     int r;
-    if (auto it = seen_.find(prefix); it != seen_.end()) {
+    if (auto it = remember_ ? seen_.find(prefix) : seen_.end(); it != seen_.end()) {
         r = it->second;
+        ++hits_;
     } else {
         r = c_->compare(prefix, t_);
-        if (seen_.size() < kOrderedSeenLimit)
+        if (remember_ && seen_.size() < kOrderedSeenLimit) {
             seen_.emplace(prefix, r);
+            // Prefixes that hardly come again (a whole ticket number's, one a value) cost more to
+            // remember than to compare: after a trial, they are no longer kept.
+            if (seen_.size() == kOrderedTrial && hits_ < kOrderedTrial / 8) {
+                remember_ = false;
+                seen_ = {};
+            }
+        }
     }
     last_ = std::move(prefix);
     lastResult_ = r;

@@ -58,6 +58,8 @@ private:
     size_t n_;
     int width_;
     std::unordered_map<std::string, int> seen_;
+    bool remember_ = true;
+    size_t hits_ = 0;
     std::string last_;
     int lastResult_ = 0;
     bool haveLast_ = false;

@@ -232,6 +232,12 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             throughIndex = findsThroughIndex(best->lines, stretch, sortsIndexOnly);
         }
     }
+    if (best && throughIndex && c.db->kind() == engine::Kind::Server && keyOrder && p.keys && best->values > kFewValues) {
+        // A server's planner walks the order's index over the stretch and stops at a screenful,
+        // where a membership of many values is a table of them filled and joined first (seconds
+        // for half a register's ticket numbers).
+        throughIndex = false;
+    }
     if (best && throughIndex) {
         // Few lines: found through the index of the most telling field and sorted. A range of
         // the field's own index is tested as it stands; any other test of it becomes the lines'

@@ -66,9 +66,10 @@ QString orderBy(const TableDef& t, const Order& o, bool desc)
 
 bool planSorts(engine::Connection& c, const QString& sqlText)
 {
-    // A server plans every run for itself: the rows are read whole as they are found.
+    // A server plans a read of every row for the whole of it, and a sort of them all is often its
+    // cheapest: the first screenful is asked for on its own (LIMIT), which it walks an index for.
     SQLite::Database* db = c.embedded();
-    return db ? planSorts(*db, sqlText) : false;
+    return db ? planSorts(*db, sqlText) : true;
 }
 
 bool planSorts(SQLite::Database& db, const QString& sqlText)

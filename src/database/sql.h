@@ -60,6 +60,7 @@ struct ReleaseAfter {
 
 // Whether the engine's plan for this query sorts its rows itself (no index gives their order).
 bool planSorts(SQLite::Database& db, const QString& sqlText);
+// On a server: taken to sort (see sql.cpp).
 bool planSorts(engine::Connection& c, const QString& sqlText);
 
 // Reads rowid and the fields from a row of a statement made with columns().

@@ -358,39 +358,61 @@ qint64 Store::insert(const Row& row)
         int next = bindRow(st, row, *collator_) - 1;
         if (!t.dictionary.empty()) {
             // The rowid the engine would give the line, named so that its values can count it
-            // before it is written.
-            engine::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
-            Use useLast{last};
-            last.executeStep();
-            const qint64 rowid = last.getColumn(0).getInt64();
-            // Each dictionary value counts one line more; a new value gets its number.
-            engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 AS d (field, value, id, lines, first, last, lo, hi) "
-                                                          "VALUES (?1, ?2, (SELECT ifnull(max(id), 0) + 1 FROM main.%1), 1, ?3, ?3, ?4, ?4) "
+            // before it is written. Within a transaction (which holds the write lock) the line
+            // after the one this transaction wrote last, without asking again.
+            qint64 rowid = 0;
+            if (auto known = nextRowid_.find(&t); known != nextRowid_.end()) {
+                rowid = known->second;
+            } else {
+                engine::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
+                Use useLast{last};
+                last.executeStep();
+                rowid = last.getColumn(0).getInt64();
+            }
+            // Each dictionary value counts one line more; a new value gets its number. One statement
+            // for all of the line's values (one round trip to a server): the k-th value a number
+            // past the greatest there, so that new values of one line never share one.
+            const int d = int(t.dictionary.size());
+            QStringList rows;
+            for (int k = 0; k < d; ++k)
+                rows << QStringLiteral("(?%1, ?%2, (SELECT ifnull(max(id), 0) FROM main.%3) + %4, 1, ?%5, ?%5, ?%6, ?%6)")
+                            .arg(2 * k + 1)
+                            .arg(2 * k + 2)
+                            .arg(sql::quoted(schema::dictionaryTable(t)))
+                            .arg(k + 1)
+                            .arg(2 * d + 1)
+                            .arg(2 * d + 2);
+            engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 AS d (field, value, id, lines, first, last, lo, hi) VALUES %2 "
                                                           "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + 1, last = excluded.last, "
-                                                          "lo = min(d.lo, excluded.lo), hi = max(d.hi, excluded.hi) RETURNING id")
-                                               .arg(sql::quoted(schema::dictionaryTable(t))));
+                                                          "lo = min(d.lo, excluded.lo), hi = max(d.hi, excluded.hi) RETURNING field, id")
+                                               .arg(sql::quoted(schema::dictionaryTable(t)), rows.join(u',')));
             // Where the line stands in the register's order.
             // Made from the text as stored, as the line's own key is.
             const QByteArray key = t.orderedBy.empty() ? QByteArray()
                                                        : collator_->sortKey(text::forStorage(row.text(t.orderedBy), t.field(t.orderedBy).width));
-            for (auto f : t.dictionary) {
-                const int i = t.indexOf(f);
-                const FieldDef& def = t.fields[size_t(i)];
-                const QString value = def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width);
+            {
                 Use useUp{up};
-                up.bind(1, i);
-                up.bind(2, value.toStdString());
-                up.bind(3, static_cast<int64_t>(rowid));
-                up.bind(4, key.constData(), int(key.size()));
-                up.executeStep();
-                const qint64 valueId = up.getColumn(0).getInt64();
-                while (up.executeStep()) {
+                int k = 0;
+                for (auto f : t.dictionary) {
+                    const int i = t.indexOf(f);
+                    const FieldDef& def = t.fields[size_t(i)];
+                    const QString value = def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width);
+                    up.bind(2 * k + 1, i);
+                    up.bind(2 * k + 2, value.toStdString());
+                    ++k;
                 }
-                if (!t.hasPlainIndex(f))
-                    st.bind(++next, static_cast<int64_t>(valueId));
+                up.bind(2 * d + 1, static_cast<int64_t>(rowid));
+                up.bind(2 * d + 2, key.constData(), int(key.size()));
+                std::map<int, qint64> valueIds; // by the field's place
+                while (up.step())
+                    valueIds[int(up.getColumn(0).getInt64())] = up.getColumn(1).getInt64();
+                for (auto f : t.dictionary)
+                    if (!t.hasPlainIndex(f))
+                        st.bind(++next, static_cast<int64_t>(valueIds.at(t.indexOf(f))));
             }
             st.bind(++next, static_cast<int64_t>(rowid));
             st.exec();
+            nextRowid_[&t] = rowid + 1;
             ++ownWrites_;
             return rowid;
         }
@@ -551,6 +573,7 @@ int Store::empty(std::string_view table)
     return guarded([&] {
         Transaction tx(*this);
         int n = conn_->exec(QStringLiteral("DELETE FROM %1").arg(sql::qualified(t)));
+        nextRowid_.erase(&t);
         if (!t.dictionary.empty())
             conn_->exec(QStringLiteral("DELETE FROM main.%1").arg(sql::quoted(schema::dictionaryTable(t))));
         if (t.appendOnly) {
@@ -588,7 +611,11 @@ bool Store::applyToStock(Movement m, const Row& line)
     const QString code = line.text(field::productCode);
     const Condition byCode = Condition::exact(field::productCode, code);
     const std::string_view price = priceField(m);
-    Transaction tx(*this);
+    // The read and the one write together. Within a transaction already that one is enough: a
+    // single statement is written whole or not at all, and a line's save is a few of them.
+    std::optional<Transaction> tx;
+    if (!inTransaction())
+        tx.emplace(*this);
     std::vector<Row> stock = rows(tables::kc, byCode);
     if (stock.empty()) {
         if (!addsStock(m))
@@ -610,7 +637,8 @@ bool Store::applyToStock(Movement m, const Row& line)
                 {field::stockValue,
                  [](const Row& r) { return Value(r.number(field::stockQuantity).times(r.number(field::purchasePrice))); }}});
     }
-    tx.commit();
+    if (tx)
+        tx->commit();
     return true;
 }
 
@@ -759,6 +787,8 @@ void Transaction::commit()
     done_ = true;
     --store_.txDepth_;
     ++store_.ownWrites_;
+    if (outer_)
+        store_.nextRowid_.clear();
 }
 
 Transaction::~Transaction()
@@ -766,6 +796,8 @@ Transaction::~Transaction()
     if (done_)
         return;
     --store_.txDepth_;
+    // Lines undone: the next is asked of the register again.
+    store_.nextRowid_.clear();
     try {
         // Nothing to undo when the engine has already rolled the whole transaction back.
         if (!store_.conn_ || !store_.conn_->inTransaction())

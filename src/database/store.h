@@ -198,6 +198,8 @@ private:
     std::unordered_map<const FieldDef*, engine::Statement*> largest_; // statements_ of largestText
     std::map<std::pair<const TableDef*, std::vector<int>>, engine::Statement*> updates_; // of assign, by fields set
     std::unordered_map<std::string, engine::Statement*> queries_; // of query()
+    // The rowid of a register's next line, while a transaction that wrote one is open.
+    std::unordered_map<const TableDef*, qint64> nextRowid_;
     std::shared_ptr<ReadPool> readers_;
     int txDepth_ = 0;
     quint64 ownWrites_ = 0;

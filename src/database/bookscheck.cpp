@@ -1,6 +1,8 @@
 #include "database/bookscheck.h"
 
+
 #include "database/datadir.h"
+#include "database/move.h"
 #include "database/readpool.h"
 #include "database/sql.h"
 #include "database/store.h"
@@ -13,6 +15,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <SQLiteCpp/Exception.h>
 
@@ -228,8 +231,6 @@ private:
     void checkBooks()
     {
         PooledConnection c(store_.readers());
-        if (!c->db->embedded())
-            throw Error(Error::Kind::Other, QStringLiteral("账本在数据库服务器上：请在服务器的账本移回数据目录后再检查。"));
         sqlite3* h = c->db->embedded()->getHandle();
         // One read transaction: every figure below is of the same moment.
         c->run(QStringLiteral("BEGIN"));
@@ -510,6 +511,28 @@ QString checkTitle(Check c)
 
 std::optional<Report> run(Store& store, const Progress& progress)
 {
+    if (store.onServer()) {
+        // The server's books as they stand at one moment, moved into a passing data directory and
+        // checked there as a data directory's are (its files are the copy's, whole by making).
+        QTemporaryDir work;
+        if (!work.isValid())
+            throw Error(Error::Kind::Io, QStringLiteral("建立临时文件夹失败，数据检查没有进行。"), work.errorString());
+        const QString books = QDir(work.path()).filePath(QStringLiteral("database"));
+        if (progress && !progress(0.0))
+            return std::nullopt;
+        move::fromServer(store.server(), books);
+        auto copy = Store::open(books);
+        constexpr double kMoved = 0.4; // the share of the time the move takes, about
+        std::optional<Report> r = run(*copy, [&](double done) { return !progress || progress(kMoved + (1 - kMoved) * done); });
+        if (r) {
+            // Findings name the books, not the passing copy.
+            for (Finding& f : r->findings) {
+                f.where.replace(books, QStringLiteral("服务器上的账本"));
+                f.text.replace(books, QStringLiteral("服务器上的账本"));
+            }
+        }
+        return r;
+    }
     try {
         return Checker(store, progress).run();
     } catch (const Stopped&) {

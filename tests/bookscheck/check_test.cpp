@@ -55,6 +55,7 @@ TEST(BooksCheck, SoundBooksAreReportedSoundAndNothingIsWritten)
 TEST(BooksCheck, OneFaultOfEachKindIsFoundAndNamed)
 {
     TempData d;
+    SKIP_ON_SERVER(d); // plants an index in the data file
     db::Store& s = d.store();
     soundBooks(s);
     using M = db::Movement;
@@ -110,8 +111,8 @@ TEST(BooksCheck, AStockRowWithoutItsMovementsAndMovementsWithoutAStockRowAreFaul
     TempData d;
     db::Store& s = d.store();
     soundBooks(s);
-    rawSql(d.dir(), QStringLiteral("DELETE FROM tabkc WHERE 产品编号 = 'SP00003'"));
-    rawSql(d.dir(), QStringLiteral("INSERT INTO tabkc (产品编号, 库存数量, 进价, 库存金额) VALUES ('SP00004', 100, 100, 100)"));
+    rawSql(d.location(), QStringLiteral("DELETE FROM tabkc WHERE 产品编号 = 'SP00003'"));
+    rawSql(d.location(), QStringLiteral("INSERT INTO tabkc (产品编号, 库存数量, 进价, 库存金额) VALUES ('SP00004', 100, 100, 100)"));
     const auto r = db::books::run(s);
     ASSERT_TRUE(r);
     EXPECT_EQ(found(*r), (std::set<std::pair<Check, QString>>{{Check::Stock, QStringLiteral("SP00003")},
@@ -121,6 +122,7 @@ TEST(BooksCheck, AStockRowWithoutItsMovementsAndMovementsWithoutAStockRowAreFaul
 TEST(BooksCheck, ADamagedFileIsNamedAndTheCheckStillReports)
 {
     TempData d;
+    SKIP_ON_SERVER(d);
     db::Store& s = d.store();
     for (int i = 1; i <= 3000; ++i)
         addGoods(s, QStringLiteral("SP%1").arg(i, 5, 10, QLatin1Char('0')));

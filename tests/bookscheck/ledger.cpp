@@ -1,3 +1,5 @@
+#include "database/server.h"
+#include "database/store.h"
 #include "ledger.h"
 
 #include "database/ticket.h"
@@ -56,9 +58,15 @@ void soundBooks(db::Store& s)
                {"2003-07-19"});
 }
 
-void rawSql(const QString& dataDir, const QString& sql)
+void rawSql(const QString& place, const QString& sql)
 {
-    SQLite::Database conn(QDir(dataDir).filePath(QStringLiteral("partsdb.db")).toStdString(), SQLite::OPEN_READWRITE);
+    if (db::Store::namesServer(place)) {
+        db::server::Connection conn(place);
+        conn.exec(QStringLiteral("SET search_path = main, public"));
+        conn.exec(sql);
+        return;
+    }
+    SQLite::Database conn(QDir(place).filePath(QStringLiteral("partsdb.db")).toStdString(), SQLite::OPEN_READWRITE);
     conn.exec(sql.toStdString());
 }
 

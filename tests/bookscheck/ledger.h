@@ -30,7 +30,8 @@ void saveTicket(db::Store& s, db::Movement m, const QString& number, const std::
                 const std::vector<Head>& lineHeads = {});
 // A sound set of books: three products moved by tickets of all four kinds.
 void soundBooks(db::Store& s);
-// Runs a statement on the data file with a connection of its own (what another tool could do).
-void rawSql(const QString& dataDir, const QString& sql);
+// Runs a statement on the books' parts (the data file, or the server's schema of it) with a
+// connection of its own (what another tool could do).
+void rawSql(const QString& place, const QString& sql);
 
 } // namespace books_tests

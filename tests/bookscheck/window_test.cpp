@@ -96,7 +96,7 @@ TEST_F(BooksWindow, FaultsAreListedUnderTheirChecks)
 {
     soundBooks(data.store());
     saveTicket(data.store(), db::Movement::StockIn, QStringLiteral("2003-07-20rkd0003"), {{"SP00009", "2", "1.00"}});
-    rawSql(data.dir(), QStringLiteral("UPDATE tabkc SET 库存数量 = 0 WHERE 产品编号 = 'SP00003'"));
+    rawSql(data.location(), QStringLiteral("UPDATE tabkc SET 库存数量 = 0 WHERE 产品编号 = 'SP00003'"));
     open();
     runToEnd();
     EXPECT_TRUE(w->summaryLabel()->text().startsWith(QStringLiteral("发现3处问题（用时")));

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -128,6 +129,7 @@ BENCHMARK(BM_MoveBack)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 struct Bare {
     std::unique_ptr<db::server::Connection> c;
+    std::set<QByteArray> prepared; // the statements prepared on c, by name
     QByteArray key; // the sort key of a ticket number in the middle of the register
     QByteArray rowid;
 };
@@ -156,31 +158,42 @@ void run(benchmark::State& state, bool tcp, int roundTrips, const std::function<
 }
 
 
+// The fastest form of a bare read: prepared once on the connection (as the store prepares its
+// statements), then run by name, one round trip each.
+db::server::Result preparedRun(Bare& b, const char* name, const QString& sql, const db::server::Connection::Params& params)
+{
+    if (b.prepared.insert(name).second)
+        b.c->prepare(name, sql, int(params.size()));
+    return b.c->execPrepared(name, params);
+}
+
 void seek(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
-                                     {b.key});
+    db::server::Result r = preparedRun(b, "seek", QStringLiteral("SELECT * FROM main.tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
+                                       {b.key});
     benchmark::DoNotOptimize(r.rows());
 }
 
 void step(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE (\"_key_入库票号\", rowid) > ($1, $2) "
-                                                    "ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
-                                     {b.key, b.rowid});
+    db::server::Result r = preparedRun(b, "step",
+                                       QStringLiteral("SELECT * FROM main.tabrkdj WHERE (\"_key_入库票号\", rowid) > ($1, $2) "
+                                                      "ORDER BY \"_key_入库票号\", rowid LIMIT 1"),
+                                       {b.key, b.rowid});
     benchmark::DoNotOptimize(r.rows());
 }
 
 void byRowid(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE rowid = $1"), {b.rowid});
+    db::server::Result r = preparedRun(b, "byrowid", QStringLiteral("SELECT * FROM main.tabrkdj WHERE rowid = $1"), {b.rowid});
     benchmark::DoNotOptimize(r.rows());
 }
 
 void firstPage(Bare& b)
 {
-    db::server::Result r = b.c->exec(QStringLiteral("SELECT * FROM main.tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 129"),
-                                     {b.key});
+    db::server::Result r = preparedRun(b, "firstpage",
+                                       QStringLiteral("SELECT * FROM main.tabrkdj WHERE \"_key_入库票号\" >= $1 ORDER BY \"_key_入库票号\", rowid LIMIT 129"),
+                                       {b.key});
     benchmark::DoNotOptimize(r.rows());
 }
 

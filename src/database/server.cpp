@@ -119,6 +119,28 @@ Result Connection::exec(const QString& sql, const Params& params)
     return r;
 }
 
+void Connection::prepare(const QByteArray& name, const QString& sql, int params)
+{
+    Result r(PQprepare(c_, name.constData(), sql.toUtf8().constData(), params, nullptr));
+    if (PQresultStatus(r.raw()) != PGRES_COMMAND_OK)
+        fail(sql.left(200), r.raw());
+}
+
+Result Connection::execPrepared(const QByteArray& name, const Params& params)
+{
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    for (const auto& p : params) {
+        values.push_back(p ? p->constData() : nullptr);
+        lengths.push_back(p ? int(p->size()) : 0);
+    }
+    Result r(PQexecPrepared(c_, name.constData(), int(params.size()), values.data(), lengths.data(), nullptr, 0));
+    const ExecStatusType s = PQresultStatus(r.raw());
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        fail(QString::fromUtf8(name), r.raw());
+    return r;
+}
+
 void Connection::endCopy(const QString& copySql)
 {
     // The copy's outcome, after its last row.

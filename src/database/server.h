@@ -50,6 +50,9 @@ public:
 
     using Params = std::vector<std::optional<QByteArray>>; // text forms; nullopt is NULL
     Result exec(const QString& sql, const Params& params = {});
+    // A statement prepared once under a name of the caller's, then run by it.
+    void prepare(const QByteArray& name, const QString& sql, int params);
+    Result execPrepared(const QByteArray& name, const Params& params = {});
     // COPY … FROM STDIN: `next` fills one chunk of rows in the copy's text form and returns false
     // when there are no more.
     void copyIn(const QString& copySql, const std::function<bool(QByteArray&)>& next);

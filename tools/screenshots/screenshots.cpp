@@ -7,6 +7,7 @@
 
 #include "samples.h"
 
+#include "database/move.h"
 #include "database/password.h"
 #include "database/store.h"
 #include "database/backup.h"
@@ -606,8 +607,17 @@ int main(int argc, char** argv)
         save(shot(&d), "02-first-start.png");
     }
 
-    db::Store::create(app::dataDirectory(), {QStringLiteral("0001"), QStringLiteral("张明"), QStringLiteral("secret")});
-    auto store = db::Store::open(app::dataDirectory());
+    // The books in a data directory, or on the empty server database ARDENVO_SCREENSHOTS_SERVER
+    // names (a connection string): every window drawn as it is on either.
+    const QString server = qEnvironmentVariable("ARDENVO_SCREENSHOTS_SERVER");
+    std::unique_ptr<db::Store> store;
+    if (server.isEmpty()) {
+        db::Store::create(app::dataDirectory(), {QStringLiteral("0001"), QStringLiteral("张明"), QStringLiteral("secret")});
+        store = db::Store::open(app::dataDirectory());
+    } else {
+        db::move::createOnServer(server, QStringLiteral("0001"), QStringLiteral("张明"), QStringLiteral("secret"));
+        store = db::Store::openServer(server);
+    }
     for (auto [number, name] : {std::pair{"0002", "李华"}, std::pair{"0003", "王芳"}})
         store->insertNamed(db::tables::purview, {{"操作员编号", QString::fromUtf8(number)},
                                                  {"操作员姓名", QString::fromUtf8(name)},

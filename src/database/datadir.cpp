@@ -713,6 +713,21 @@ void refreshSortKeys(SQLite::Database& conn)
             sets << QStringLiteral("%1 = ard_sortkey(%2)").arg(sql::quoted(schema::sortKeyColumn(k)), sql::quoted(k));
         if (!sets.isEmpty())
             conn.exec(sql::utf8(QStringLiteral("UPDATE %1 SET %2").arg(sql::qualified(t), sets.join(u','))));
+        // A register's value dictionary holds, for each value, the least and the greatest sort key
+        // of its lines in the register's order: made again from the lines' new keys, or a search
+        // would look for the lines where the old keys put them.
+        if (!t.dictionary.empty() && !t.orderedBy.empty()) {
+            const QString key = sql::quoted(schema::sortKeyColumn(t.orderedBy));
+            const QString dict = QStringLiteral("main.") + sql::quoted(schema::dictionaryTable(t));
+            for (auto f : t.dictionary) {
+                const QString lines = t.hasPlainIndex(f) ? QStringLiteral("%1 = %2.value").arg(sql::quoted(f), dict)
+                                                         : QStringLiteral("%1 = %2.id").arg(sql::quoted(schema::valueIdColumn(f)), dict);
+                conn.exec(sql::utf8(QStringLiteral("UPDATE %1 SET lo = ifnull((SELECT min(%2) FROM %3 WHERE %4), x''), "
+                                                   "hi = ifnull((SELECT max(%2) FROM %3 WHERE %4), x'') WHERE field = %5")
+                                        .arg(dict, key, sql::qualified(t), lines)
+                                        .arg(t.indexOf(f))));
+            }
+        }
     }
     SQLite::Statement st(conn, QStringLiteral("UPDATE main.%1 SET value = ? WHERE key = 'collation'").arg(QLatin1String(kMetaTable)).toStdString());
     st.bind(1, current);

@@ -3,6 +3,7 @@
 #include "database/cursor.h"
 #include "database/datadir.h"
 #include "database/password.h"
+#include "database/resultset.h"
 #include "database/store.h"
 #include "support/english.h"
 #include "support/fulldisk.h"
@@ -531,3 +532,49 @@ TEST(DataDirectory, OnlyItsOwnerCanReadIt)
 }
 
 } // namespace
+
+// Books whose sort keys were made under another version of the stroke collation (another ICU)
+// have them made again as they open: the keyed fields' keys, and a register's value dictionary's
+// least and greatest keys of each value's lines, so that lookups, orders and searches by ticket
+// number find what they did.
+TEST(DataDirectory, SortKeysOfAnotherCollationAreMadeAgainAtOpenRegisterValuesIncluded)
+{
+    TempData d;
+    SKIP_ON_SERVER(d);
+    db::Store& s = d.store();
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00002")}});
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00001")}});
+    for (int i = 1; i <= 30; ++i) {
+        db::Row line(db::schema::table(db::tables::rkdj));
+        line.set("入库票号", QStringLiteral("2024-03-%1rkd%2").arg(1 + i % 9, 2, 10, QChar(u'0')).arg(i, 4, 10, QChar(u'0')));
+        line.set("产品编号", QStringLiteral("SP0000%1").arg(1 + i % 2));
+        s.insert(line);
+    }
+    d.close();
+    {
+        // What another ICU would have left: other keys, other least and greatest keys.
+        SQLite::Database conn(QDir(d.dir()).filePath("partsdb.db").toStdString(), SQLite::OPEN_READWRITE);
+        conn.exec("UPDATE tabspinfo SET \"_key_产品编号\" = x'01'");
+        conn.exec("UPDATE tabrkdj SET \"_key_入库票号\" = x'01'");
+        conn.exec("UPDATE \"_values_tabrkdj\" SET lo = x'02', hi = x'02'");
+        conn.exec("UPDATE _ardenvo SET value = '1.0' WHERE key = 'collation'");
+    }
+    d.reopen();
+    db::Store& again = d.store();
+    db::Cursor goods(again, db::tables::spinfo);
+    goods.setOrder("产品编号");
+    ASSERT_TRUE(goods.first());
+    EXPECT_EQ(goods.current().text("产品编号"), QStringLiteral("SP00001"));
+    EXPECT_TRUE(goods.seek(QStringLiteral("SP00002")));
+    db::ResultSet later = again.select(db::tables::rkdj, db::Condition::greater("入库票号", QStringLiteral("2024-03-05")), db::Order::by("入库票号"));
+    EXPECT_EQ(later.count(), again.count(db::tables::rkdj, db::Condition::greater("入库票号", QStringLiteral("2024-03-05"))));
+    EXPECT_GT(later.count(), 0);
+    // The dictionary's keys are those of its lines again.
+    const db::Collator c;
+    SQLite::Database conn(QDir(d.dir()).filePath("partsdb.db").toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement st(conn, "SELECT lo, hi FROM \"_values_tabrkdj\" WHERE field = 0 AND value = '2024-03-02rkd0001'");
+    ASSERT_TRUE(st.executeStep());
+    const QByteArray key = c.sortKey(QStringLiteral("2024-03-02rkd0001"));
+    EXPECT_EQ(QByteArray(static_cast<const char*>(st.getColumn(0).getBlob()), st.getColumn(0).getBytes()), key);
+    EXPECT_EQ(QByteArray(static_cast<const char*>(st.getColumn(1).getBlob()), st.getColumn(1).getBytes()), key);
+}

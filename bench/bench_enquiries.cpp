@@ -12,6 +12,7 @@
 // smoke: its 1% set (10,000 lines a register), which is also the small end of the steps' flatness.
 // --quick: each path timed once (a few dozen steps), only to show that every path still works.
 
+#include "bench/throwaway_server.h"
 #include "bench/ratio_report.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
@@ -171,7 +172,9 @@ Data& data()
         const bench::CachedData c = bench::cachedData(gCache, sizes(), kSeed);
         x->dir = c.dir;
         std::printf("%s the data set %s\n", c.generated ? "Generated" : "Using", qPrintable(c.dir));
-        x->store = db::Store::open(x->dir);
+        // With ARDENVO_BENCH_SERVER=1 the screens read the same books on a server of the run's
+        // own; the bare statements stay the data directory's.
+        x->store = bench::booksOnServerAsked() ? db::Store::openServer(bench::booksOnServer(x->dir, gCache)) : db::Store::open(x->dir);
         x->bare = bareConnection(x->dir, false, x->collator);
         x->lines = x->store->count(db::tables::ckdj);
         x->stock = x->store->count(db::tables::kc);
@@ -920,6 +923,10 @@ qint64 walBytes(const QString& dir)
 void BM_HeldResult(benchmark::State& state)
 {
     Data& d = data();
+    if (d.store->onServer()) {
+        state.SkipWithError("of a data directory's log and its readers");
+        return;
+    }
     const QString dir = QDir(gCache).filePath(QStringLiteral("scratch-enquiries-%1").arg(QCoreApplication::applicationPid()));
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);

@@ -1,0 +1,54 @@
+#include "bench/throwaway_server.h"
+
+#include "database/move.h"
+#include "database/server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+struct Server {
+    QString folder;
+    explicit Server(const QString& cache)
+        : folder(QDir(cache).absoluteFilePath(QStringLiteral("pg-screens-%1").arg(QCoreApplication::applicationPid())))
+    {
+        if (QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("start"), folder}) != 0)
+            throw std::runtime_error("the benchmark's PostgreSQL server did not start (tools/pgserver.sh)");
+    }
+    ~Server() { QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder}); }
+};
+
+} // namespace
+
+bool booksOnServerAsked()
+{
+    const char* asked = std::getenv("ARDENVO_BENCH_SERVER");
+    return asked && std::strcmp(asked, "1") == 0;
+}
+
+QString booksOnServer(const QString& dir, const QString& cache)
+{
+    static Server server(cache);
+    static int databases = 0;
+    const QString name = QStringLiteral("screens%1").arg(++databases);
+    db::server::Connection(QStringLiteral("host=%1 dbname=postgres user=ardenvo").arg(server.folder)).exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+    const QString books = QStringLiteral("host=%1 dbname=%2 user=ardenvo").arg(server.folder, name);
+    QElapsedTimer t;
+    t.start();
+    db::move::toServer(dir, books);
+    db::server::Connection(books).exec(QStringLiteral("ANALYZE"));
+    std::printf("Books moved onto the benchmark's server in %.1f s\n", double(t.elapsed()) / 1000);
+    return books;
+}
+
+} // namespace bench

@@ -194,6 +194,9 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             fill.reset();
             fill.clearBindings();
         }
+        // A server plans the lines' read by what it knows of the table of values: that it is small.
+        if (c.db->kind() == engine::Kind::Server)
+            c.db->exec(QStringLiteral("ANALYZE %1").arg(m));
         p.rest = p.rest.without(one.field);
         if (t.hasPlainIndex(one.field)) {
             p.memberships << QStringLiteral("%1 IN (SELECT value FROM %2)").arg(sql::quoted(one.field), m);

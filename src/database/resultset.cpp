@@ -68,16 +68,24 @@ struct ResultSet::Rows {
 
     ~Rows()
     {
+        bool interrupted = false;
         if (worker.joinable()) {
             stop = true;
             {
                 // The worker gives a register's connection back under the mutex: interrupt only
                 // a read that is still this set's own.
                 std::lock_guard lock(mutex);
-                if (conn)
+                if (conn) {
                     conn->db->interrupt();
+                    interrupted = true;
+                }
             }
             worker.join();
+        }
+        if (conn && interrupted && conn->db->kind() == engine::Kind::Server) {
+            // A server's cancel arrives when it arrives: it could stop the next statement sent on
+            // the connection, whoever's. The connection goes, and the server ends what it held.
+            conn.reset();
         }
         if (conn) {
             try {

@@ -567,7 +567,10 @@ void BM_Search(benchmark::State& state, const SearchCase& k)
                              std::to_string(bareCount.rows))
                                 .c_str());
     if (found == 0 ? gBoxes.empty() : !gBoxes.empty())
-        state.SkipWithError("a box was shown where none was due, or none where one was");
+        state.SkipWithError(("a box was shown where none was due, or none where one was" +
+                             (gBoxes.empty() ? QString() : QStringLiteral(": ") + gBoxes.back().text))
+                                .toStdString()
+                                .c_str());
     const double n = double(state.iterations());
     char note[320];
     std::snprintf(note, sizeof note,

@@ -41,6 +41,10 @@ void ReadConnection::run(const QString& sqlText)
     while (st.executeStep()) {
     }
     st.reset();
+    // The temporary tables of passing values made in a transaction rolled back are gone with it
+    // (a server's are): made again when next wanted.
+    if (sqlText == QLatin1String("ROLLBACK"))
+        valueTables = 0;
 }
 
 ReadConnection::Select& ReadConnection::select(const TableDef& t, const std::string& key, const std::function<QString()>& fromWhereOrder)

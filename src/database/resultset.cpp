@@ -90,7 +90,7 @@ struct ResultSet::Rows {
         if (conn) {
             try {
                 if (conn->db->inTransaction())
-                    conn->db->exec(QStringLiteral("ROLLBACK"));
+                    conn->run(QStringLiteral("ROLLBACK"));
                 conn->db->exec(QStringLiteral("DROP TABLE IF EXISTS temp.rs"));
                 pool->give(std::move(conn));
             } catch (...) {
@@ -191,7 +191,10 @@ void gatherRowids(ResultSet::Rows& r, engine::Statement& st, size_t skip)
         if (!error)
             error = e;
     }
-    if (done)
+    // A read that failed or was stopped ended its transaction undone (on a server, whatever the
+    // transaction made went with it, the temporary tables of passing values too): its connection
+    // is not handed on.
+    if (done && !error)
         r.pool->give(std::move(done));
     r.finish(std::move(error));
 }

@@ -144,11 +144,19 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     int slot = 0;
     auto membership = [&](const Told& one) {
         const QString m = QStringLiteral("temp.m%1").arg(slot);
-        if (slot++ >= c.valueTables) {
-            c.db->exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT)").arg(m.mid(5)));
-            c.valueTables = slot;
+        const QString make = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY, value TEXT)").arg(m.mid(5));
+        if (c.db->kind() == engine::Kind::Server) {
+            // Made where it is emptied, in the one round trip: a server's temporary table goes
+            // with any transaction undone that made it, however that transaction ended.
+            c.db->exec(make + QStringLiteral("; DELETE FROM ") + m);
+            ++slot;
+        } else {
+            if (slot++ >= c.valueTables) {
+                c.db->exec(make);
+                c.valueTables = slot;
+            }
+            c.run(QStringLiteral("DELETE FROM %1").arg(m));
         }
-        c.run(QStringLiteral("DELETE FROM %1").arg(m));
         if (one.held && qint64(one.passing.size()) == one.values && c.db->kind() == engine::Kind::Server) {
             // The values held that passed, as they were told: on a server in one statement over
             // two arrays, one round trip however many they are.

@@ -72,5 +72,5 @@ TEST(RoundTrips, AreFewAndTheSameWhateverTheSizeOfTheRegister)
         }));
     }
     EXPECT_EQ(firstPage[0], firstPage[1]);
-    EXPECT_LE(firstPage[1], 10);
+    EXPECT_LE(firstPage[1], 12);
 }

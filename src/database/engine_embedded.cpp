@@ -2,6 +2,7 @@
 // for every row shown.
 
 #include "database/engine.h"
+#include "database/sql.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -21,14 +22,7 @@ namespace {
 
 class EmbeddedStatement final : public Statement {
 public:
-    EmbeddedStatement(sqlite3* db, const QString& sqlText) : db_(db)
-    {
-        const QByteArray text = sqlText.toUtf8();
-        const int rc = sqlite3_prepare_v3(db_, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st_, nullptr);
-        if (rc != SQLITE_OK)
-            throw SQLite::Exception(db_, rc);
-    }
-    ~EmbeddedStatement() override { sqlite3_finalize(st_); }
+    EmbeddedStatement(sqlite3* db, const QString& sqlText) : db_(db), raw_(db, sqlText), st_(raw_.get()) {}
 
     void bind(int i, std::int64_t v) override { check(sqlite3_bind_int64(st_, i, v)); }
     void bind(int i, std::string_view s) override { check(sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_TRANSIENT)); }
@@ -37,22 +31,14 @@ public:
     void bindInPlace(int i, std::string_view s) override { check(sqlite3_bind_text(st_, i, s.data(), int(s.size()), SQLITE_STATIC)); }
     void bindBlobInPlace(int i, const void* p, int n) override { check(sqlite3_bind_blob(st_, i, p ? p : "", n, SQLITE_STATIC)); }
 
-    bool step() override
-    {
-        const int rc = sqlite3_step(st_);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw SQLite::Exception(db_, rc);
-    }
+    bool step() override { return raw_.step(); }
     int exec() override
     {
         while (step()) {
         }
         return sqlite3_changes(db_);
     }
-    void reset() noexcept override { sqlite3_reset(st_); }
+    void reset() noexcept override { raw_.reset(); }
     void clearBindings() noexcept override { sqlite3_clear_bindings(st_); }
 
     bool isNull(int c) const override { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
@@ -76,7 +62,8 @@ private:
             throw SQLite::Exception(db_, rc);
     }
     sqlite3* db_;
-    sqlite3_stmt* st_ = nullptr;
+    sql::RawStatement raw_;
+    sqlite3_stmt* st_;
 };
 
 class EmbeddedConnection final : public Connection {

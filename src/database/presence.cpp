@@ -32,10 +32,10 @@ qint64 lockOf(const QString& token)
 // Whether a connection holds the lock of this token (the statement names nothing of the user's).
 bool heldOnServer(engine::Connection& c, const QString& token, bool othersOnly)
 {
-    auto st = c.prepare(othersOnly ? QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 "
-                                                    "AND objsubid = 2 AND granted AND pid <> pg_backend_pid()")
-                                   : QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 "
-                                                    "AND objid = ?2 AND objsubid = 2 AND granted"));
+    // The locks of this database's books only: the server's lock list holds every database's.
+    const QString ours = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 AND objsubid = 2 "
+                                        "AND granted AND database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database())");
+    auto st = c.prepare(othersOnly ? ours + QStringLiteral(" AND pid <> pg_backend_pid()") : ours + QStringLiteral(" AND objid = ?2"));
     st->bind(1, kLockClass);
     if (!othersOnly)
         st->bind(2, lockOf(token));

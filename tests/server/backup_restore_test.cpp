@@ -7,6 +7,7 @@
 #include "database/error.h"
 #include "database/move.h"
 #include "database/password.h"
+#include "database/presence.h"
 #include "database/schema.h"
 #include "database/store.h"
 #include "support/pgserver.h"
@@ -112,4 +113,20 @@ TEST(ServerCopies, ABackupIsTheDataFilesAndARestoreBringsTheBooksBackOnTheServer
         EXPECT_TRUE(e.message().contains(QStringLiteral("另一处的本程序"))) << e.message().toStdString();
     }
     EXPECT_EQ(customers(*other), QStringList({"KH00001", "KH00003"}));
+}
+
+TEST(ServerDesks, OnlyDesksOnTheSameBooksCountAsOthersRunning)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    // Two shops' books on one server, in databases of their own.
+    ServerDatabase mine, theirs;
+    for (const ServerDatabase* books : {&mine, &theirs})
+        db::move::createOnServer(books->conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    auto desk = db::Store::openServer(mine.conninfo());
+    auto elsewhere = db::Store::openServer(theirs.conninfo());
+    EXPECT_FALSE(desk->presence().othersRunning());
+    EXPECT_FALSE(elsewhere->presence().othersRunning());
+    auto second = db::Store::openServer(mine.conninfo());
+    EXPECT_TRUE(desk->presence().othersRunning());
+    EXPECT_FALSE(elsewhere->presence().othersRunning());
 }

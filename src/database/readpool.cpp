@@ -14,8 +14,6 @@ ReadConnection::ReadConnection(const sql::Location& where) : db(sql::connect(whe
     // when it is closed), so that memory stays flat whatever a search finds.
     if (db->embedded())
         db->exec(QStringLiteral("PRAGMA temp_store=FILE"));
-    // A server's connection made again has none of the temporary tables of the one lost.
-    db->whenReconnected([this] { valueTables = 0; });
 }
 
 engine::Statement& ReadConnection::cached(const QString& sqlText)

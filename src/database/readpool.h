@@ -47,7 +47,8 @@ struct ReadConnection {
 
     Collator collator;
     std::unique_ptr<engine::Connection> db;
-    // How many of the temporary tables of passing values (m0, m1, …) the connection has made.
+    // How many of the temporary tables of passing values (m0, m1, …) the connection has made (on
+    // the embedded engine; a server's are made where they are used).
     int valueTables = 0;
     // Declared after db, so that they are finalized before it closes.
     std::map<std::pair<std::string_view, int>, std::unique_ptr<engine::Statement>> byRowid; // table, batch size

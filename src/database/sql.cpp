@@ -164,18 +164,6 @@ Row readRow(engine::Statement& st, const TableDef& t)
         [&](int col) { return std::int64_t(st.int64(col)); });
 }
 
-Row readRow(sqlite3_stmt* st, const TableDef& t)
-{
-    return buildRow(
-        t,
-        [&](int col) {
-            // The text first: asking for it settles the form whose length is then asked for.
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-            return std::pair<const char*, int>(p ? p : "", p ? sqlite3_column_bytes(st, col) : 0);
-        },
-        [&](int col) { return std::int64_t(sqlite3_column_int64(st, col)); });
-}
-
 namespace {
 
 template <class St>

@@ -52,12 +52,6 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-// Releases a raw statement when a use of it ends, so that no read stays open on the connection.
-struct ReleaseAfter {
-    RawStatement& st;
-    ~ReleaseAfter() { st.release(); }
-};
-
 // Whether the engine's plan for this query sorts its rows itself (no index gives their order).
 bool planSorts(SQLite::Database& db, const QString& sqlText);
 // On a server: taken to sort (see sql.cpp).
@@ -65,7 +59,6 @@ bool planSorts(engine::Connection& c, const QString& sqlText);
 
 // Reads rowid and the fields from a row of a statement made with columns().
 Row readRow(engine::Statement& st, const TableDef& t);
-Row readRow(sqlite3_stmt* st, const TableDef& t);
 
 // Binds a field value as the store writes it: text cut to width without trailing blanks (or
 // refused with Error TooLong for a field that must fit), numbers as hundredths (refused with

@@ -26,19 +26,13 @@ void serverTool(const QString& command, const QString& folder)
         throw std::runtime_error(("tools/pgserver.sh " + command + " failed").toStdString());
 }
 
-// A server started by this program when no run-wide one is named; stopped as the program ends.
-struct ProgramServer {
-    QString folder = newFolder();
-    ProgramServer() { serverTool(QStringLiteral("start"), folder); }
-    ~ProgramServer() { QProcess::execute(QStringLiteral(ARDENVO_SOURCE_DIR "/tools/pgserver.sh"), {QStringLiteral("stop"), folder}); }
-};
-
 QString host()
 {
     if (const char* named = std::getenv("ARDENVO_TEST_PGHOST"); named && *named)
         return QString::fromLocal8Bit(named);
-    static ProgramServer own;
-    return own.folder;
+    // A server started by this program when no run-wide one is named; stopped as it ends.
+    static OwnServer own;
+    return own.folder();
 }
 
 } // namespace

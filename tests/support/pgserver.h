@@ -22,6 +22,7 @@ public:
     QString database(const QString& name);
     void crash();  // stopped at once, as by a power cut
     void resume(); // started again on the same cluster
+    const QString& folder() const { return folder_; } // its socket's
 
 private:
     QString folder_;

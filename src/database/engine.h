@@ -67,6 +67,11 @@ public:
     bool executeStep() { return step(); }
     // Runs the statement to its end; the number of rows it changed.
     virtual int exec() = 0;
+    // Runs a statement whose outcome is not wanted at once (it reads nothing, its count is not
+    // asked). Inside a writing transaction a server sends it with the statements that follow and
+    // answers it with the next one the program waits for (which reports its failure, and the
+    // transaction's end does at the latest); otherwise it is exec.
+    virtual void execLater() { exec(); }
     // Ready to run again, with the same values; clearBindings lets them go.
     virtual void reset() noexcept = 0;
     virtual void clearBindings() noexcept = 0;

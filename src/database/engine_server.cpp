@@ -16,6 +16,7 @@
 #include <atomic>
 #include <deque>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace db::engine {
@@ -190,6 +191,11 @@ namespace {
 // The lock every desk's writing transaction takes first ("ardv").
 constexpr qint64 kWriteLock = 0x61726476;
 
+// The most commands a pipeline holds before its results are read: their answers (a few dozen
+// bytes each) must fit the socket's buffers while the program is still sending, or the server
+// would wait for the program to read and the program for the server to take more.
+constexpr size_t kMostPipelined = 512;
+
 // What a connection's statements share with it: the server's connection while it lasts, and the
 // statement whose rows are still coming in on it (another that runs first takes them in).
 class ServerStatement;
@@ -205,16 +211,30 @@ struct Link {
     // Whether a transaction was open as the last statement ended; kept when the connection is lost.
     bool inTransaction = false;
     std::function<void()> reconnected; // the connection's own settings again, then the program's hooks
+    // The commands sent in libpq's pipeline whose results are not read yet (a writing
+    // transaction's writes, see execLater), each one's text for the message of its failure.
+    std::vector<std::string> pipelined;
+    bool preparedInPipeline = false;
+    bool pipelining() const { return !pipelined.empty(); }
     // Before another statement runs: takes in the rows still coming, and makes a lost connection
     // again, unless a transaction was open on it (that transaction is lost: told, not carried on
-    // outside it).
-    void settle(ServerStatement* next);
+    // outside it). `intoPipeline`: the statement goes into the pipeline, and so do the releases
+    // of statements no longer wanted.
+    void settle(ServerStatement* next, bool intoPipeline = false);
+    void enterPipeline();
+    // Ends the pipeline in one round trip: every command's result read, the first failure thrown
+    // (after them all, the server's transaction then failed: its end undoes it). With `last`, the
+    // last command's whole result is returned, to its caller to clear.
+    PGresult* finishPipeline(bool last);
+    // A pipeline whose answers stopped coming leaves the connection in no known state: it is
+    // taken as lost, as libpq takes a connection whose socket failed.
+    bool broken = false;
     void noteState()
     {
-        if (conn && PQstatus(conn->raw()) == CONNECTION_OK)
+        if (conn && !broken && PQstatus(conn->raw()) == CONNECTION_OK)
             inTransaction = PQtransactionStatus(conn->raw()) != PQTRANS_IDLE;
     }
-    bool lost() const { return conn && PQstatus(conn->raw()) != CONNECTION_OK; }
+    bool lost() const { return conn && (broken || PQstatus(conn->raw()) != CONNECTION_OK); }
 };
 
 class ServerStatement final : public Statement {
@@ -258,6 +278,18 @@ public:
         clearRow();
         if (!started_)
             start();
+        if (whole_) {
+            // The rows of a statement answered with a pipeline's writes, all there at once.
+            if (wholeAt_ < PQntuples(whole_)) {
+                row_ = whole_;
+                rowAt_ = wholeAt_++;
+                return true;
+            }
+            changes_ = std::atoi(PQcmdTuples(whole_));
+            PQclear(whole_);
+            whole_ = nullptr;
+            return false;
+        }
         if (!rest_.empty()) {
             row_ = rest_.front();
             rest_.pop_front();
@@ -299,6 +331,14 @@ public:
             return changes_;
         }
         link_->settle(this);
+        if (link_->pipelining()) {
+            sendInPipeline();
+            PGresult* r = link_->finishPipeline(true);
+            changes_ = std::atoi(PQcmdTuples(r));
+            PQclear(r);
+            started_ = true;
+            return changes_;
+        }
         prepareOnce();
         auto [values, lengths, formats] = params();
         trip();
@@ -316,9 +356,24 @@ public:
         return changes_;
     }
 
+    void execLater() override
+    {
+        if (!link_->pipelining() && (!link_->conn || link_->lost() || PQtransactionStatus(pg()) != PQTRANS_INTRANS)) {
+            exec();
+            return;
+        }
+        link_->settle(this, true);
+        sendInPipeline();
+        if (link_->pipelined.size() >= kMostPipelined)
+            link_->finishPipeline(false);
+    }
+
     void reset() noexcept override
     {
         clearRow();
+        if (whole_)
+            PQclear(whole_);
+        whole_ = nullptr;
         for (PGresult* r : rest_)
             PQclear(r);
         rest_.clear();
@@ -330,7 +385,7 @@ public:
     }
     void clearBindings() noexcept override { std::fill(set_.begin(), set_.end(), false); }
 
-    bool isNull(int c) const override { return !row_ || PQgetisnull(row_, 0, c); }
+    bool isNull(int c) const override { return !row_ || PQgetisnull(row_, rowAt_, c); }
     std::int64_t int64(int c) const override
     {
         const std::string_view t = text(c);
@@ -342,7 +397,7 @@ public:
     {
         if (!row_)
             return std::string_view("", 0);
-        return std::string_view(PQgetvalue(row_, 0, c), size_t(PQgetlength(row_, 0, c)));
+        return std::string_view(PQgetvalue(row_, rowAt_, c), size_t(PQgetlength(row_, rowAt_, c)));
     }
     QByteArray blob(int c) const override
     {
@@ -425,9 +480,45 @@ private:
         name_ = std::move(name);
         session_ = link_->session;
     }
+    // Sends the statement into the connection's pipeline, prepared there first where it is new to
+    // the session; nothing is waited for.
+    void sendInPipeline()
+    {
+        if (!link_->conn)
+            throw db::Error(db::Error::Kind::Io, QStringLiteral("与数据库服务器的连接已经关闭。"));
+        link_->enterPipeline();
+        if (name_.empty() || session_ != link_->session) {
+            std::string name = "a" + std::to_string(++link_->named);
+            if (!PQsendPrepare(pg(), name.c_str(), sql_.c_str(), count_, nullptr))
+                sendFailed();
+            link_->pipelined.push_back(sql_);
+            link_->preparedInPipeline = true;
+            name_ = std::move(name);
+            session_ = link_->session;
+        }
+        auto [values, lengths, formats] = params();
+        if (!PQsendQueryPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0))
+            sendFailed();
+        link_->pipelined.push_back(sql_);
+    }
+    [[noreturn]] void sendFailed()
+    {
+        const db::Error e = server::errorOf(pg(), nullptr, link_->conn->describe(), QString::fromStdString(sql_));
+        if (!link_->pipelining())
+            PQexitPipelineMode(pg());
+        throw e;
+    }
     void start()
     {
         link_->settle(this);
+        if (link_->pipelining()) {
+            // Sent after the writes before it, and answered with them in one round trip.
+            sendInPipeline();
+            started_ = true;
+            whole_ = link_->finishPipeline(true);
+            wholeAt_ = 0;
+            return;
+        }
         prepareOnce();
         auto [values, lengths, formats] = params();
         trip();
@@ -457,9 +548,10 @@ private:
     }
     void clearRow() noexcept
     {
-        if (row_)
+        if (row_ && row_ != whole_)
             PQclear(row_);
         row_ = nullptr;
+        rowAt_ = 0;
     }
 
     std::shared_ptr<Link> link_;
@@ -475,16 +567,21 @@ private:
     bool running_ = false;
     int changes_ = 0;
     PGresult* row_ = nullptr;
+    int rowAt_ = 0;             // the row of row_ the statement stands on
+    PGresult* whole_ = nullptr; // all the rows, for a statement answered with a pipeline
+    int wholeAt_ = 0;
     std::deque<PGresult*> rest_;
     PGresult* failure_ = nullptr;
 };
 
-void Link::settle(ServerStatement* next)
+void Link::settle(ServerStatement* next, bool intoPipeline)
 {
     if (reading && reading != next)
         reading->takeRest();
     if (lost()) {
         reading = nullptr;
+        pipelined.clear(); // went with the connection, their transaction with them
+        preparedInPipeline = false;
         const QString server = conn->describe();
         if (inTransaction)
             throw db::Error(db::Error::Kind::Io,
@@ -492,6 +589,7 @@ void Link::settle(ServerStatement* next)
                             QString::fromUtf8(PQerrorMessage(conn->raw())).trimmed());
         trip();
         PQreset(conn->raw());
+        broken = false;
         if (lost())
             throw db::Error(db::Error::Kind::Io, QStringLiteral("连接不上数据库服务器（%1）。请等服务器恢复后再试，数据没有改动。").arg(server),
                             QString::fromUtf8(PQerrorMessage(conn->raw())).trimmed());
@@ -501,7 +599,15 @@ void Link::settle(ServerStatement* next)
         if (reconnected)
             reconnected();
     }
-    if (!unused.empty() && conn) {
+    if (!unused.empty() && conn && (intoPipeline || pipelining())) {
+        enterPipeline();
+        for (const std::string& n : unused) {
+            const std::string text = "DEALLOCATE " + n;
+            if (PQsendQueryParams(conn->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+                pipelined.push_back(text);
+        }
+        unused.clear();
+    } else if (!unused.empty() && conn) {
         std::string text;
         for (const std::string& n : unused)
             text += "DEALLOCATE " + n + ';';
@@ -509,6 +615,76 @@ void Link::settle(ServerStatement* next)
         trip();
         PQclear(PQexec(conn->raw(), text.c_str()));
     }
+}
+
+void Link::enterPipeline()
+{
+    if (PQpipelineStatus(conn->raw()) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn->raw()))
+        throw server::errorOf(conn->raw(), nullptr, conn->describe(), QStringLiteral("pipeline"));
+}
+
+PGresult* Link::finishPipeline(bool last)
+{
+    pg_conn* pg = conn->raw();
+    const std::vector<std::string> texts = std::move(pipelined);
+    pipelined.clear();
+    const bool prepared = std::exchange(preparedInPipeline, false);
+    const size_t commands = texts.size();
+    PGresult* failure = nullptr;
+    size_t failed = 0;
+    PGresult* answer = nullptr;
+    bool synced = false;
+    trip();
+    if (PQpipelineSync(pg)) {
+        // Each command's results end with a null; the sync's comes after them all.
+        size_t at = 0;
+        for (;;) {
+            PGresult* r = PQgetResult(pg);
+            if (!r) {
+                if (++at > commands || lost())
+                    break;
+                continue;
+            }
+            const ExecStatusType s = PQresultStatus(r);
+            if (s == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                synced = true;
+                break;
+            }
+            const bool error = s == PGRES_FATAL_ERROR || s == PGRES_BAD_RESPONSE;
+            if (error && !failure) {
+                failure = r;
+                failed = std::min(at, commands - 1);
+            } else if (last && at + 1 == commands && !answer && s != PGRES_PIPELINE_ABORTED && !error) {
+                answer = r;
+            } else {
+                PQclear(r);
+            }
+        }
+    }
+    if (synced)
+        PQexitPipelineMode(pg);
+    else
+        broken = true;
+    noteState();
+    if (!failure && (lost() || (last && !answer))) {
+        failed = commands ? commands - 1 : 0;
+        const db::Error e = server::errorOf(pg, nullptr, conn->describe(), commands ? QString::fromStdString(texts[failed]) : QString());
+        if (answer)
+            PQclear(answer);
+        throw e;
+    }
+    if (failure) {
+        if (answer)
+            PQclear(answer);
+        // A statement prepared after the failure never was: every statement prepares anew.
+        if (prepared)
+            ++session;
+        const db::Error e = server::errorOf(pg, failure, conn->describe(), QString::fromStdString(texts[failed]));
+        PQclear(failure);
+        throw e;
+    }
+    return answer;
 }
 
 class ServerConnection final : public Connection {
@@ -545,10 +721,31 @@ public:
         if (sqlText == QLatin1String("ROLLBACK") && link_->lost()) {
             // The server ended the transaction with the connection.
             link_->inTransaction = false;
+            link_->pipelined.clear();
             return 0;
         }
         link_->settle(nullptr);
         const std::string text = serverDialect(sqlText);
+        if (link_->pipelining()) {
+            // A single command goes with the writes before it; several, or an undoing (which
+            // must run even where one of them failed), after their results.
+            const bool undoing = sqlText.startsWith(QLatin1String("ROLLBACK"));
+            if (!undoing && text.find(';') == std::string::npos) {
+                if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+                    throw server::errorOf(conn_->raw(), nullptr, conn_->describe(), sqlText);
+                link_->pipelined.push_back(text);
+                PGresult* r = link_->finishPipeline(true);
+                const int n = std::atoi(PQcmdTuples(r));
+                PQclear(r);
+                return n;
+            }
+            try {
+                link_->finishPipeline(false);
+            } catch (const db::Error&) {
+                if (!undoing)
+                    throw;
+            }
+        }
         trip();
         PGresult* r = PQexec(conn_->raw(), text.c_str());
         const ExecStatusType s = PQresultStatus(r);

@@ -255,6 +255,51 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
     });
 }
 
+std::vector<Row> Store::rowsHolding(std::string_view table, std::string_view field, const std::vector<QString>& texts)
+{
+    const TableDef& t = schema::table(table);
+    const FieldDef& f = t.field(field);
+    // The texts as the exact rule compares them, each once.
+    std::vector<QString> wanted;
+    for (const QString& text : texts)
+        if (QString w = text::rtrimBlanks(text); std::find(wanted.begin(), wanted.end(), w) == wanted.end())
+            wanted.push_back(std::move(w));
+    // A keyed field is found by its sort keys' index (equal texts have equal keys), as an exact
+    // condition finds it; the texts themselves then decide.
+    const bool byKey = t.isKeyed(field) && !t.hasPlainIndex(field);
+    constexpr size_t kMost = 64;
+    std::vector<Row> out;
+    return guarded([&] {
+        for (size_t from = 0; from < wanted.size(); from += kMost) {
+            const size_t n = std::min(kMost, wanted.size() - from);
+            // Statements of a few lengths (powers of two), the last text standing in for the rest.
+            size_t marks = 1;
+            while (marks < n)
+                marks *= 2;
+            QStringList list;
+            for (size_t k = 0; k < marks; ++k)
+                list << QStringLiteral("?");
+            const QString in = list.join(u',');
+            const QString where = byKey ? QStringLiteral("%1 IN (%2) AND %3 IN (%2)").arg(sql::quoted(schema::sortKeyColumn(field)), in, sql::quoted(field))
+                                        : QStringLiteral("%1 IN (%2)").arg(sql::quoted(field), in);
+            engine::Statement& st = cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid").arg(sql::columns(t), sql::qualified(t), where));
+            Use use{st};
+            int at = 1;
+            std::vector<QByteArray> keep;
+            if (byKey)
+                for (size_t k = 0; k < marks; ++k)
+                    sql::bindSortKey(st, at++, f, wanted[from + std::min(k, n - 1)], *collator_);
+            for (size_t k = 0; k < marks; ++k)
+                st.bind(at++, wanted[from + std::min(k, n - 1)].toStdString());
+            while (st.executeStep())
+                out.push_back(sql::readRow(st, t));
+        }
+        if (wanted.size() > kMost)
+            std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.rowid() < b.rowid(); });
+        return out;
+    });
+}
+
 ResultSet Store::select(std::string_view table, const Condition& where, Order order)
 {
     return ResultSet::search(readers_, *collator_, schema::table(table), where, order);
@@ -270,7 +315,7 @@ void Store::prepareSearches(std::string_view table)
 namespace {
 
 // INSERT of every field plus the sort keys of the keyed fields, computed from the stored text.
-QString buildInsertSql(const TableDef& t)
+QString buildInsertSql(const TableDef& t, bool returning)
 {
     QStringList names, values;
     for (size_t i = 0; i < t.fields.size(); ++i) {
@@ -285,9 +330,14 @@ QString buildInsertSql(const TableDef& t)
         names << sql::quoted(schema::sortKeyColumn(k));
         values << QStringLiteral("?%1").arg(++next);
     }
+    // A value's number is the dictionary's, which the same transaction has just counted it in.
     for (auto f : t.valueIdFields()) {
         names << sql::quoted(schema::valueIdColumn(f));
-        values << QStringLiteral("?%1").arg(++next);
+        const int field = ++next, value = ++next;
+        values << QStringLiteral("(SELECT id FROM main.%1 WHERE field = ?%2 AND value = ?%3)")
+                      .arg(sql::quoted(schema::dictionaryTable(t)))
+                      .arg(field)
+                      .arg(value);
     }
     if (!t.dictionary.empty()) {
         names << QStringLiteral("rowid");
@@ -295,8 +345,10 @@ QString buildInsertSql(const TableDef& t)
     }
     // A numbered row's rowid comes back from the engine that gives it.
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-        .arg(sql::qualified(t), names.join(u','), values.join(u','), t.dictionary.empty() ? QStringLiteral(" RETURNING rowid") : QString());
+        .arg(sql::qualified(t), names.join(u','), values.join(u','), returning && t.dictionary.empty() ? QStringLiteral(" RETURNING rowid") : QString());
 }
+QString buildInsertSql(const TableDef& t) { return buildInsertSql(t, true); }
+QString buildUnaskedInsertSql(const TableDef& t) { return buildInsertSql(t, false); }
 
 QString buildReplaceSql(const TableDef& t)
 {
@@ -323,6 +375,7 @@ const QString& perTable(const TableDef& t)
 }
 
 const QString& insertSql(const TableDef& t) { return perTable<buildInsertSql>(t); }
+const QString& unaskedInsertSql(const TableDef& t) { return perTable<buildUnaskedInsertSql>(t); }
 const QString& replaceSql(const TableDef& t) { return perTable<buildReplaceSql>(t); }
 
 // Binds every field, then the sort keys of the keyed fields, made from the texts as stored;
@@ -384,34 +437,36 @@ qint64 Store::insert(const Row& row)
                             .arg(2 * d + 2);
             engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 AS d (field, value, id, lines, first, last, lo, hi) VALUES %2 "
                                                           "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + 1, last = excluded.last, "
-                                                          "lo = min(d.lo, excluded.lo), hi = max(d.hi, excluded.hi) RETURNING field, id")
+                                                          "lo = min(d.lo, excluded.lo), hi = max(d.hi, excluded.hi)")
                                                .arg(sql::quoted(schema::dictionaryTable(t)), rows.join(u',')));
             // Where the line stands in the register's order.
             // Made from the text as stored, as the line's own key is.
             const QByteArray key = t.orderedBy.empty() ? QByteArray()
                                                        : collator_->sortKey(text::forStorage(row.text(t.orderedBy), t.field(t.orderedBy).width));
+            // Neither statement reads anything back: on a server both go with the statements that
+            // follow, and a ticket's lines cost no round trip each.
             {
                 Use useUp{up};
                 int k = 0;
                 for (auto f : t.dictionary) {
                     const int i = t.indexOf(f);
                     const FieldDef& def = t.fields[size_t(i)];
-                    const QString value = def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width);
+                    const std::string value =
+                        (def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width)).toStdString();
                     up.bind(2 * k + 1, i);
-                    up.bind(2 * k + 2, value.toStdString());
+                    up.bind(2 * k + 2, value);
+                    if (!t.hasPlainIndex(f)) {
+                        st.bind(++next, i);
+                        st.bind(++next, value);
+                    }
                     ++k;
                 }
                 up.bind(2 * d + 1, static_cast<int64_t>(rowid));
                 up.bind(2 * d + 2, key.constData(), int(key.size()));
-                std::map<int, qint64> valueIds; // by the field's place
-                while (up.step())
-                    valueIds[int(up.getColumn(0).getInt64())] = up.getColumn(1).getInt64();
-                for (auto f : t.dictionary)
-                    if (!t.hasPlainIndex(f))
-                        st.bind(++next, static_cast<int64_t>(valueIds.at(t.indexOf(f))));
+                up.execLater();
             }
             st.bind(++next, static_cast<int64_t>(rowid));
-            st.exec();
+            st.execLater();
             nextRowid_[&t] = rowid + 1;
             ++ownWrites_;
             return rowid;
@@ -542,10 +597,24 @@ void Store::assign(std::vector<Row>& found, const std::vector<Assignment>& assig
                     sql::bindSortKey(st, next++, f, r.text(f.name), *collator_);
             }
             st.bind(next, static_cast<int64_t>(r.rowid()));
-            st.exec();
+            st.execLater();
             ++ownWrites_;
         });
     }
+}
+
+void Store::insertUnasked(const Row& row)
+{
+    const TableDef& t = row.table();
+    if (!t.dictionary.empty())
+        throw std::logic_error("a register's line is numbered as it is written");
+    guarded([&] {
+        engine::Statement& st = cached(unaskedInsertSql(t));
+        Use use{st};
+        bindRow(st, row, *collator_);
+        st.execLater();
+        ++ownWrites_;
+    });
 }
 
 int Store::removeMaster(std::string_view table, std::string_view keyField, const QString& key)
@@ -608,34 +677,72 @@ int Store::removeWhere(std::string_view table, const Condition& where)
 
 bool Store::applyToStock(Movement m, const Row& line)
 {
-    const QString code = line.text(field::productCode);
-    const Condition byCode = Condition::exact(field::productCode, code);
+    return applyToStock(m, std::vector<Row>{line});
+}
+
+bool Store::applyToStock(Movement m, const std::vector<Row>& lines)
+{
+    if (lines.empty())
+        return true;
     const std::string_view price = priceField(m);
-    // The read and the one write together. Within a transaction already that one is enough: a
-    // single statement is written whole or not at all, and a line's save is a few of them.
+    // Every product's stock rows, then the lines applied to them in turn in memory: each line sets
+    // 产品名称, 库存数量, 进价 and 库存金额 in that order over what the lines before it left, and a
+    // product never stocked gets its row from its first line. Each product's rows are then
+    // written once, with what the last of its lines left.
+    std::vector<QString> codes;
+    for (const Row& line : lines)
+        codes.push_back(line.text(field::productCode));
     std::optional<Transaction> tx;
     if (!inTransaction())
         tx.emplace(*this);
-    std::vector<Row> stock = rows(tables::kc, byCode);
-    if (stock.empty()) {
-        if (!addsStock(m))
-            return false;
-        Row r(schema::table(tables::kc));
-        for (auto f : {field::productCode, field::partNumber, field::productName, field::model, field::origin,
-                       field::location, field::unit})
-            r.set(f, line.text(f));
-        r.set(field::stockQuantity, line.number(field::quantity));
-        r.set(field::purchasePrice, line.number(price));
-        r.set(field::stockValue, line.number(field::amount));
-        insert(r);
-    } else {
+    struct Stock {
+        std::vector<Row> rows;
+        bool added = false;
+        bool changed = false;
+    };
+    std::map<QString, Stock> stock;
+    for (Row& r : rowsHolding(tables::kc, field::productCode, codes))
+        stock[text::rtrimBlanks(r.text(field::productCode))].rows.push_back(std::move(r));
+    std::vector<QString> order; // the products in the order of their first lines
+    for (const Row& line : lines) {
+        const QString code = text::rtrimBlanks(line.text(field::productCode));
+        Stock& s = stock[code];
+        if (!s.changed)
+            order.push_back(code);
+        s.changed = true;
+        if (s.rows.empty()) {
+            if (!addsStock(m))
+                return false;
+            Row r(schema::table(tables::kc));
+            for (auto f : {field::productCode, field::partNumber, field::productName, field::model, field::origin,
+                           field::location, field::unit})
+                r.set(f, line.text(f));
+            r.set(field::stockQuantity, line.number(field::quantity));
+            r.set(field::purchasePrice, line.number(price));
+            r.set(field::stockValue, line.number(field::amount));
+            s.rows.push_back(std::move(r));
+            s.added = true;
+            continue;
+        }
         const Fixed2 qty = addsStock(m) ? line.number(field::quantity) : -line.number(field::quantity);
-        assign(stock,
-               {{field::productName, [&](const Row&) { return Value(line.text(field::productName)); }},
-                {field::stockQuantity, [&](const Row& r) { return Value(r.number(field::stockQuantity) + qty); }},
-                {field::purchasePrice, [&](const Row&) { return Value(line.number(price)); }},
-                {field::stockValue,
-                 [](const Row& r) { return Value(r.number(field::stockQuantity).times(r.number(field::purchasePrice))); }}});
+        for (Row& r : s.rows) {
+            r.set(field::productName, line.text(field::productName));
+            r.set(field::stockQuantity, r.number(field::stockQuantity) + qty);
+            r.set(field::purchasePrice, line.number(price));
+            r.set(field::stockValue, r.number(field::stockQuantity).times(r.number(field::purchasePrice)));
+        }
+    }
+    for (const QString& code : order) {
+        Stock& s = stock[code];
+        if (s.added) {
+            insertUnasked(s.rows.front());
+            continue;
+        }
+        // The values are set already: each assignment writes what the row holds.
+        assign(s.rows, {{field::productName, [](const Row& r) { return Value(r.text(field::productName)); }},
+                        {field::stockQuantity, [](const Row& r) { return Value(r.number(field::stockQuantity)); }},
+                        {field::purchasePrice, [](const Row& r) { return Value(r.number(field::purchasePrice)); }},
+                        {field::stockValue, [](const Row& r) { return Value(r.number(field::stockValue)); }}});
     }
     if (tx)
         tx->commit();

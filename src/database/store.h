@@ -108,6 +108,9 @@ public:
     std::optional<Row> findFirst(std::string_view table, const Condition& where, Order order = Order::stored());
     // All rows that meet the condition; for the small tables (settlement methods, staging lines).
     std::vector<Row> rows(std::string_view table, const Condition& where = {}, Order order = Order::stored());
+    // The rows whose field holds one of the texts (each under the exact rule), in stored order:
+    // a ticket's stock rows in one statement, not one for each line.
+    std::vector<Row> rowsHolding(std::string_view table, std::string_view field, const std::vector<QString>& texts);
     // The rows that meet the condition as they stand now, kept as they are (see ResultSet).
     ResultSet select(std::string_view table, const Condition& where, Order order);
     // Reads, in the background, what searches of a register keep in memory (its ticket numbers),
@@ -144,6 +147,10 @@ public:
     // order. Returns false, changing nothing, for a movement that takes stock from a product
     // without a stock row.
     bool applyToStock(Movement m, const Row& line);
+    // The same for a ticket's lines in turn, each against the stock the lines before it leave,
+    // read in one statement and written once for each product; false, changing nothing, where
+    // any line would be refused.
+    bool applyToStock(Movement m, const std::vector<Row>& lines);
 
     // ---- transactions ----
     bool inTransaction() const { return txDepth_ > 0; }
@@ -184,6 +191,9 @@ private:
     Store(const QString& dir, const QString& server = {});
     // Applies the assignments to rows read from one table and writes the fields they set.
     void assign(std::vector<Row>& found, const std::vector<Assignment>& assignments);
+    // Adds a row of a table without a value dictionary, its rowid not wanted: the write can go
+    // with the statements after it (see engine::Statement::execLater).
+    void insertUnasked(const Row& row);
     // The statement of a count, a first row or all rows of a query, found by the condition's
     // shape and the order, so that its text is built once; bound with the condition's values.
     enum class Query { Count, First, All };

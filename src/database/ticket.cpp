@@ -224,13 +224,19 @@ namespace {
 
 using StockRows = std::map<QString, std::optional<Row>>;
 
+// Each line's product's stock row (its first, in stored order), read in one statement.
 StockRows stockOf(Store& store, const std::vector<Row>& lines)
 {
+    std::vector<QString> codes;
+    for (const Row& line : lines)
+        codes.push_back(line.text(field::productCode));
+    std::map<QString, Row> first;
+    for (Row& r : store.rowsHolding(tables::kc, field::productCode, codes))
+        first.try_emplace(text::rtrimBlanks(r.text(field::productCode)), std::move(r));
     StockRows out;
-    for (const Row& line : lines) {
-        const QString code = line.text(field::productCode);
-        if (!out.count(code))
-            out[code] = store.findFirst(tables::kc, Condition::exact(field::productCode, code));
+    for (const QString& code : codes) {
+        const auto found = first.find(text::rtrimBlanks(code));
+        out[code] = found == first.end() ? std::nullopt : std::optional<Row>(found->second);
     }
     return out;
 }
@@ -377,13 +383,11 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         store.insert(r);
         written.push_back(std::move(r));
     }
-    for (const Row& r : written) {
-        if (!store.applyToStock(k.movement, r)) {
-            // Cannot happen after the checks above; write nothing rather than half a ticket.
-            out = Outcome{};
-            out.status = Outcome::Status::StockChanged;
-            return out;
-        }
+    if (!store.applyToStock(k.movement, written)) {
+        // Cannot happen after the checks above; write nothing rather than half a ticket.
+        out = Outcome{};
+        out.status = Outcome::Status::StockChanged;
+        return out;
     }
     store.removeWhere(k.stagingTable, owner.lines());
     tx.commit();

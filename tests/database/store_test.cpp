@@ -405,36 +405,80 @@ class StockRule : public ::testing::TestWithParam<StockCase> {};
 TEST_P(StockRule, GivesTheFigures)
 {
     const StockCase& c = GetParam();
-    TempData d;
-    db::Store& s = d.store();
-    if (c.startQty)
-        s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"产品名称", QStringLiteral("旧名称")},
-                                       {"库存数量", n(c.startQty)}, {"进价", n(c.startPrice)},
-                                       {"库存金额", n(c.startQty).times(n(c.startPrice))}});
-    bool applied = true;
-    for (auto& [q, p, a] : c.lines) {
-        db::Row line = c.movement == db::Movement::StockIn
-                           ? stockInLine("SP00001", q, p, a)
-                           : outLine(c.movement == db::Movement::StockOut ? db::tables::ckdj
-                                     : c.movement == db::Movement::SalesReturn ? db::tables::ckth
-                                                                               : db::tables::rkth,
-                                     "SP00001", q, p);
-        if (c.movement != db::Movement::StockIn)
-            line.set("金额", n(a));
-        applied = s.applyToStock(c.movement, line) && applied;
+    // Line by line, and as one ticket's lines together (a save's way): the same figures.
+    for (bool together : {false, true}) {
+        SCOPED_TRACE(together);
+        TempData d;
+        db::Store& s = d.store();
+        if (c.startQty)
+            s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"产品名称", QStringLiteral("旧名称")},
+                                           {"库存数量", n(c.startQty)}, {"进价", n(c.startPrice)},
+                                           {"库存金额", n(c.startQty).times(n(c.startPrice))}});
+        std::vector<db::Row> lines;
+        for (auto& [q, p, a] : c.lines) {
+            db::Row line = c.movement == db::Movement::StockIn
+                               ? stockInLine("SP00001", q, p, a)
+                               : outLine(c.movement == db::Movement::StockOut ? db::tables::ckdj
+                                         : c.movement == db::Movement::SalesReturn ? db::tables::ckth
+                                                                                   : db::tables::rkth,
+                                         "SP00001", q, p);
+            if (c.movement != db::Movement::StockIn)
+                line.set("金额", n(a));
+            lines.push_back(line);
+        }
+        bool applied = true;
+        if (together)
+            applied = s.applyToStock(c.movement, lines);
+        else
+            for (const db::Row& line : lines)
+                applied = s.applyToStock(c.movement, line) && applied;
+        EXPECT_EQ(applied, c.applied);
+        db::Row r = stockOf(s, "SP00001");
+        if (!c.qty) {
+            EXPECT_TRUE(r.isNull());
+            continue;
+        }
+        ASSERT_FALSE(r.isNull());
+        EXPECT_EQ(r.number("库存数量"), n(c.qty));
+        EXPECT_EQ(r.number("进价"), n(c.price));
+        EXPECT_EQ(r.number("库存金额"), n(c.value));
+        EXPECT_EQ(r.text("产品名称"), "刹车片");
+        EXPECT_EQ(s.count(db::tables::kc), 1);
     }
-    EXPECT_EQ(applied, c.applied);
-    db::Row r = stockOf(s, "SP00001");
-    if (!c.qty) {
-        EXPECT_TRUE(r.isNull());
-        return;
+}
+
+// A ticket's lines of several products, some never stocked, some twice, applied together: each
+// product as its own lines applied one by one leave it; a line refused leaves every product as it was.
+TEST(StockRule, ATicketsLinesTogetherLeaveEachProductAsTheyDoOneByOne)
+{
+    const std::vector<std::tuple<const char*, const char*, const char*, const char*>> ticket = {
+        {"SP00001", "3", "5.00", "15.00"}, {"SP00002", "1", "7.00", "7.00"}, {"SP00001", "2", "6.00", "12.00"},
+        {"SP00003", "4", "2.50", "10.00"}, {"SP00002", "-1", "7.50", "-7.50"}};
+    std::vector<std::vector<Value>> figures[2];
+    for (bool together : {false, true}) {
+        TempData d;
+        db::Store& s = d.store();
+        s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00002")}, {"库存数量", n("10")}, {"进价", n("6.00")},
+                                       {"库存金额", n("60.00")}});
+        std::vector<db::Row> lines;
+        for (auto& [code, q, p, a] : ticket)
+            lines.push_back(stockInLine(QString::fromLatin1(code), q, p, a));
+        if (together) {
+            ASSERT_TRUE(s.applyToStock(db::Movement::StockIn, lines));
+        } else {
+            for (const db::Row& line : lines)
+                ASSERT_TRUE(s.applyToStock(db::Movement::StockIn, line));
+        }
+        for (const db::Row& r : s.rows(db::tables::kc, Condition(), db::Order::by("产品编号")))
+            figures[together].push_back(r.values());
+        // A stock-out whose last line has no stock row: refused whole.
+        std::vector<db::Row> out = {outLine(db::tables::ckdj, QStringLiteral("SP00001"), "1", "5.00"),
+                                    outLine(db::tables::ckdj, QStringLiteral("SP00009"), "1", "5.00")};
+        EXPECT_FALSE(s.applyToStock(db::Movement::StockOut, out));
+        EXPECT_EQ(stockOf(s, "SP00001").number("库存数量"), n("5"));
     }
-    ASSERT_FALSE(r.isNull());
-    EXPECT_EQ(r.number("库存数量"), n(c.qty));
-    EXPECT_EQ(r.number("进价"), n(c.price));
-    EXPECT_EQ(r.number("库存金额"), n(c.value));
-    EXPECT_EQ(r.text("产品名称"), "刹车片");
-    EXPECT_EQ(s.count(db::tables::kc), 1);
+    ASSERT_EQ(figures[0].size(), 3u);
+    EXPECT_EQ(figures[0], figures[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(

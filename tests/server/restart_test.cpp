@@ -76,6 +76,20 @@ TEST(ServerRestart, OperationsAreToldAndTheStoreGoesOnWhenTheServerIsBack)
         toldTheServerIsAway([&] { tx.commit(); });
     }
     EXPECT_EQ(store->count(db::tables::kh), 2);
+    // Writes sent ahead, to be answered with the next statement (a ticket's lines), when the
+    // server goes: the commit is told, none of them stays.
+    {
+        db::Transaction tx(*store);
+        for (int i = 1; i <= 5; ++i) {
+            db::Row line(db::schema::table(db::tables::rkdj));
+            line.set("入库票号", QStringLiteral("2024-03-01rkd%1").arg(i, 4, 10, QChar(u'0')));
+            store->insert(line);
+        }
+        server.crash();
+        server.resume();
+        toldTheServerIsAway([&] { tx.commit(); });
+    }
+    EXPECT_EQ(store->count(db::tables::rkdj), 0);
     addCustomer(*store, "KH00006");
     EXPECT_EQ(store->count(db::tables::kh), 3);
     // The copy is still known as running to another desk (its lock taken again).

@@ -1,0 +1,98 @@
+// Writes inside a transaction that the server answers together with the next statement the
+// program waits for (a ticket's lines, their value counts, their stock rows): a write that fails
+// there is told by that statement, or by the commit at the latest, and nothing of the transaction
+// stays; the connection goes on, its statements prepared again where the failure cut them off.
+
+#include "database/engine.h"
+#include "database/error.h"
+#include "database/move.h"
+#include "database/password.h"
+#include "database/schema.h"
+#include "database/store.h"
+#include "support/pgserver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void addLine(db::Store& s, int i)
+{
+    db::Row line(db::schema::table(db::tables::rkdj));
+    line.set("入库票号", QStringLiteral("2024-03-01rkd%1").arg(i, 4, 10, QChar(u'0')));
+    line.set("产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0')));
+    line.set("入库日期", QDate(2024, 3, 1));
+    s.insert(line);
+}
+
+// A write sent ahead that the server refuses: a stock row whose rowid is taken.
+void clash(db::Store& s)
+{
+    db::engine::Statement& st = s.cached(QStringLiteral("INSERT INTO main.tabkc (rowid, 产品编号) VALUES (1, 'SP99999')"));
+    db::engine::ReleaseAfter use{st};
+    st.execLater();
+}
+
+} // namespace
+
+TEST(PipelinedWrites, AFailureIsToldByTheNextAnswerAndNothingOfTheTransactionStays)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::ServerDatabase server;
+    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    auto store = db::Store::openServer(server.conninfo());
+    store->insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00000")}});
+
+    // Told by the next read, then by the commit; the lines before and after it are gone.
+    for (bool byRead : {true, false}) {
+        SCOPED_TRACE(byRead);
+        try {
+            db::Transaction tx(*store);
+            addLine(*store, 1);
+            clash(*store);
+            addLine(*store, 2);
+            if (byRead)
+                store->count(db::tables::kh);
+            tx.commit();
+            ADD_FAILURE() << "the refused write was not told";
+        } catch (const db::Error& e) {
+            EXPECT_NE(e.kind(), db::Error::Kind::Io) << e.message().toStdString();
+        }
+        EXPECT_EQ(store->count(db::tables::rkdj), 0);
+        EXPECT_EQ(store->count(db::tables::kc), 1);
+    }
+
+    // A statement new to the connection prepared in the failed pipeline, after the failure, was
+    // never prepared: it is prepared again when next used, and everything goes on.
+    {
+        db::Transaction tx(*store);
+        clash(*store);
+        db::engine::Statement& fresh = store->cached(QStringLiteral("UPDATE main.tabkc SET 产品名称 = 'x' WHERE rowid < 0"));
+        fresh.execLater();
+        fresh.release();
+        EXPECT_THROW(tx.commit(), db::Error);
+    }
+    {
+        db::Transaction tx(*store);
+        addLine(*store, 3);
+        db::engine::Statement& fresh = store->cached(QStringLiteral("UPDATE main.tabkc SET 产品名称 = 'x' WHERE rowid < 0"));
+        fresh.execLater();
+        fresh.release();
+        addLine(*store, 4);
+        tx.commit();
+    }
+    EXPECT_EQ(store->count(db::tables::rkdj), 2);
+
+    // Many more writes than one pipeline holds: all of them made, in order.
+    {
+        db::Transaction tx(*store);
+        for (int i = 5; i < 1205; ++i)
+            addLine(*store, i);
+        tx.commit();
+    }
+    EXPECT_EQ(store->count(db::tables::rkdj), 1202);
+    EXPECT_EQ(store->findFirst(db::tables::rkdj, db::Condition::exact("入库票号", QStringLiteral("2024-03-01rkd1204")))->rowid(), 1202);
+
+    // Outside a transaction a write is made at once, as exec makes it, and told at once.
+    EXPECT_THROW(clash(*store), db::Error);
+    EXPECT_EQ(store->count(db::tables::kc), 1);
+}

@@ -12,6 +12,7 @@
 // --dir: an existing data directory instead. Either is copied first, so that what the screens write
 // goes to a copy that is removed afterwards.
 
+#include "bench/throwaway_server.h"
 #include "bench/benchmain.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
@@ -109,7 +110,9 @@ void prepare()
         const QString f = db::schema::fileName(c);
         std::filesystem::copy_file(QDir(from).filePath(f).toStdString(), QDir(g->dir).filePath(f).toStdString());
     }
-    g->store = db::Store::open(g->dir);
+    // With ARDENVO_BENCH_SERVER=1 the screen works on the same books moved onto a server of the
+    // run's own; the bare statements stay the data directory's.
+    g->store = bench::booksOnServerAsked() ? db::Store::openServer(bench::booksOnServer(g->dir, g_cache)) : db::Store::open(g->dir);
     g->bare = std::make_unique<Connection>(QDir(g->dir).filePath(db::schema::fileName(db::Container::Parts)), true);
     g->bare->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA secure_delete=ON;");
     const qint64 goods = g->store->count(db::tables::spinfo);

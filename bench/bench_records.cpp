@@ -9,6 +9,7 @@
 //
 // full: the data set of bench_store (generated once under build/bench-data); smoke: its 1% set.
 
+#include "bench/throwaway_server.h"
 #include "bench/ratio_report.h"
 #include "bench/bare.h"
 #include "bench/datagen.h"
@@ -87,6 +88,7 @@ struct Data {
     std::unique_ptr<db::Store> store;
     std::unique_ptr<bare::Connection> bare;
     qint64 goods = 0;
+    QString server; // the books on a server of the run's own (ARDENVO_BENCH_SERVER=1), or empty
 };
 
 Data& data()
@@ -97,7 +99,11 @@ Data& data()
         const bench::CachedData c = bench::cachedData(gCache, sizes, kSeed);
         x->dir = c.dir;
         std::printf("%s the data set %s\n", c.generated ? "Generated" : "Using", qPrintable(c.dir));
-        x->store = db::Store::open(x->dir);
+        // With ARDENVO_BENCH_SERVER=1 the screens work on the same books on a server of the run's
+        // own; the bare statements stay the data directory's.
+        if (bench::booksOnServerAsked())
+            x->server = bench::booksOnServer(x->dir, gCache);
+        x->store = x->server.isEmpty() ? db::Store::open(x->dir) : db::Store::openServer(x->server);
         x->bare = bareConnection(x->dir, false, x->collator);
         x->goods = x->store->count(db::tables::spinfo);
         return x;
@@ -625,7 +631,8 @@ void BM_ModifyAndSave(benchmark::State& state, bool bySearch)
         settle();
         screenMs.clear();
         {
-            auto store = db::Store::open(scratch.dir);
+            // On a server the saves go to the run's own books there (a copy already).
+            auto store = data().server.isEmpty() ? db::Store::open(scratch.dir) : db::Store::openServer(data().server);
             GoodsScreen s(*store);
             if (bySearch)
                 s.search(QStringLiteral("产品编号"), QStringLiteral("="), product);

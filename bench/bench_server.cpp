@@ -282,22 +282,29 @@ OnStore openStore(bool tcp)
     return o;
 }
 
-benchmark::State* g_state = nullptr; // of the store's operation running
+// The store's operation's state while its timed loop runs (the state's own count of iterations
+// stays 0 inside a range-for loop), for the operations that pause its timing.
+benchmark::State* g_state = nullptr;
+qint64 g_untimedTrips = 0;           // round trips of an operation's untimed part, not counted
 
 void runStore(benchmark::State& state, bool tcp, const std::function<void(OnStore&)>& op)
 {
-    g_state = &state;
+    g_state = nullptr;
     try {
         OnStore o = openStore(tcp);
         op(o); // its statements prepared
+        g_untimedTrips = 0;
+        g_state = &state;
         const qint64 before = db::engine::serverRoundTrips();
         qint64 runs = 0;
         for (auto _ : state) {
             op(o);
             ++runs;
         }
-        state.counters["round_trips"] = double(db::engine::serverRoundTrips() - before) / double(std::max<qint64>(runs, 1));
+        g_state = nullptr;
+        state.counters["round_trips"] = double(db::engine::serverRoundTrips() - before - g_untimedTrips) / double(std::max<qint64>(runs, 1));
     } catch (const db::Error& e) {
+        g_state = nullptr;
         return fail(state, e);
     }
 }
@@ -325,17 +332,22 @@ void storeFirstPage(OnStore& o)
     auto set = std::make_unique<db::ResultSet>(
         o.store->select(db::tables::rkdj, db::Condition::greater("入库票号", o.number), db::Order::by("入库票号")));
     benchmark::DoNotOptimize(set->rowsAt(0, 128).size());
-    if (g_state && g_state->iterations() > 0) {
+    if (g_state) {
         g_state->PauseTiming();
         set.reset();
         g_state->ResumeTiming();
     }
 }
 
-void storeSave(OnStore& o)
+// A 20-line stock-in ticket through the program's own save: drawn, staged (timed or not: each
+// staged line is a step of its own on the screen), saved.
+void storeTicket(OnStore& o, bool stagingTimed)
 {
-    // A 20-line stock-in ticket through the program's own save: drawn, staged, saved.
     const auto& in = db::ticket::Kind::of(db::Movement::StockIn);
+    const bool pause = !stagingTimed && g_state;
+    const qint64 before = db::engine::serverRoundTrips();
+    if (pause)
+        g_state->PauseTiming();
     db::ticket::Owner screen(*o.store);
     const auto drawn = db::ticket::draw(*o.store, in, QDate(2099, 1, 1));
     const Ticket& t = ticket();
@@ -348,10 +360,16 @@ void storeSave(OnStore& o)
         line.set("金额", db::Fixed2::fromUnits(1200));
         db::ticket::stage(*o.store, in, screen, line);
     }
+    if (pause) {
+        g_untimedTrips += db::engine::serverRoundTrips() - before;
+        g_state->ResumeTiming();
+    }
     const auto out = db::ticket::save(*o.store, in, screen, [](const db::ticket::Ask&) { return true; });
     if (out.written != 20)
         throw db::Error(db::Error::Kind::Other, QStringLiteral("ticket not saved"));
 }
+void storeSave(OnStore& o) { storeTicket(o, true); }
+void storeSaveAlone(OnStore& o) { storeTicket(o, false); }
 
 void registerStore(const char* name, void (*op)(OnStore&))
 {
@@ -370,6 +388,7 @@ int main(int argc, char** argv)
     registerStore("a line by its rowid", storeByRowid);
     registerStore("first 129 lines of \">\" on a ticket number", storeFirstPage);
     registerStore("20-line ticket save (stage and save)", storeSave);
+    registerStore("20-line ticket save (the save alone)", storeSaveAlone);
     registerBare("seek a ticket number", 1, seek);
     registerBare("step in ticket order", 1, step);
     registerBare("a line by its rowid", 1, byRowid);

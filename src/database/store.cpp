@@ -423,8 +423,10 @@ qint64 Store::insert(const Row& row)
                 rowid = last.getColumn(0).getInt64();
             }
             // Each dictionary value counts one line more; a new value gets its number. One statement
-            // for all of the line's values (one round trip to a server): the k-th value a number
-            // past the greatest there, so that new values of one line never share one.
+            // for all of the line's values: the k-th value a number past the greatest there, so that
+            // new values of one line never share one. The least and greatest keys are kept by
+            // comparisons, not by min and max: on a server those are functions of the books' own,
+            // each call costing about as much as the whole insert.
             const int d = int(t.dictionary.size());
             QStringList rows;
             for (int k = 0; k < d; ++k)
@@ -437,7 +439,8 @@ qint64 Store::insert(const Row& row)
                             .arg(2 * d + 2);
             engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 AS d (field, value, id, lines, first, last, lo, hi) VALUES %2 "
                                                           "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + 1, last = excluded.last, "
-                                                          "lo = min(d.lo, excluded.lo), hi = max(d.hi, excluded.hi)")
+                                                          "lo = CASE WHEN excluded.lo < d.lo THEN excluded.lo ELSE d.lo END, "
+                                                          "hi = CASE WHEN excluded.hi > d.hi THEN excluded.hi ELSE d.hi END")
                                                .arg(sql::quoted(schema::dictionaryTable(t)), rows.join(u',')));
             // Where the line stands in the register's order.
             // Made from the text as stored, as the line's own key is.

@@ -314,38 +314,54 @@ void Store::prepareSearches(std::string_view table)
 
 namespace {
 
-// INSERT of every field plus the sort keys of the keyed fields, computed from the stored text.
-QString buildInsertSql(const TableDef& t, bool returning)
+// The columns an INSERT writes: every field, the sort keys of the keyed fields (made by the
+// program: see bindRow), then for a register the value numbers of its dictionary fields and the
+// rowid the line is given (its values are counted before it is written).
+QString insertNames(const TableDef& t)
 {
-    QStringList names, values;
-    for (size_t i = 0; i < t.fields.size(); ++i) {
+    QStringList names;
+    for (size_t i = 0; i < t.fields.size(); ++i)
         names << sql::quoted(t.fields[i].name);
-        values << QStringLiteral("?%1").arg(i + 1);
-    }
-    // The sort keys of the keyed fields follow the fields (made by the program: see bindRow), then
-    // the value numbers of the dictionary fields, then the rowid the line is given (its values'
-    // first and last lines are counted before it is written).
-    int next = int(t.fields.size());
-    for (auto k : t.keyedFields()) {
+    for (auto k : t.keyedFields())
         names << sql::quoted(schema::sortKeyColumn(k));
-        values << QStringLiteral("?%1").arg(++next);
-    }
-    // A value's number is the dictionary's, which the same transaction has just counted it in.
-    for (auto f : t.valueIdFields()) {
+    for (auto f : t.valueIdFields())
         names << sql::quoted(schema::valueIdColumn(f));
+    if (!t.dictionary.empty())
+        names << QStringLiteral("rowid");
+    return names.join(u',');
+}
+
+// How many values one row of an INSERT binds.
+int insertMarks(const TableDef& t)
+{
+    return int(t.fields.size() + t.keyedFields().size() + 2 * t.valueIdFields().size() + (t.dictionary.empty() ? 0 : 1));
+}
+
+// One row of an INSERT's values, its marks numbered from base + 1.
+QString insertValues(const TableDef& t, int base)
+{
+    QStringList values;
+    int next = base;
+    for (size_t i = 0; i < t.fields.size() + t.keyedFields().size(); ++i)
+        values << QStringLiteral("?%1").arg(++next);
+    // A value's number is the dictionary's, which the same transaction has just counted it in.
+    for (size_t i = 0; i < t.valueIdFields().size(); ++i) {
         const int field = ++next, value = ++next;
         values << QStringLiteral("(SELECT id FROM main.%1 WHERE field = ?%2 AND value = ?%3)")
                       .arg(sql::quoted(schema::dictionaryTable(t)))
                       .arg(field)
                       .arg(value);
     }
-    if (!t.dictionary.empty()) {
-        names << QStringLiteral("rowid");
+    if (!t.dictionary.empty())
         values << QStringLiteral("?%1").arg(++next);
-    }
+    return u'(' + values.join(u',') + u')';
+}
+
+QString buildInsertSql(const TableDef& t, bool returning)
+{
     // A numbered row's rowid comes back from the engine that gives it.
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-        .arg(sql::qualified(t), names.join(u','), values.join(u','), returning && t.dictionary.empty() ? QStringLiteral(" RETURNING rowid") : QString());
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3%4")
+        .arg(sql::qualified(t), insertNames(t), insertValues(t, 0), returning && t.dictionary.empty() ? QStringLiteral(" RETURNING rowid") : QString());
 }
 QString buildInsertSql(const TableDef& t) { return buildInsertSql(t, true); }
 QString buildUnaskedInsertSql(const TableDef& t) { return buildInsertSql(t, false); }
@@ -380,12 +396,12 @@ const QString& replaceSql(const TableDef& t) { return perTable<buildReplaceSql>(
 
 // Binds every field, then the sort keys of the keyed fields, made from the texts as stored;
 // returns the next free value number.
-int bindRow(engine::Statement& st, const Row& r, const Collator& c)
+int bindRow(engine::Statement& st, const Row& r, const Collator& c, int base = 0)
 {
     const TableDef& t = r.table();
     for (int i = 0; i < r.size(); ++i)
-        sql::bindValue(st, i + 1, t.fields[size_t(i)], r.at(i));
-    int next = r.size() + 1;
+        sql::bindValue(st, base + i + 1, t.fields[size_t(i)], r.at(i));
+    int next = base + r.size() + 1;
     for (auto k : t.keyedFields())
         sql::bindSortKey(st, next++, t.field(k), r.text(k), c);
     return next;
@@ -398,88 +414,185 @@ qint64 Store::insert(const Row& row)
     if (row.isNull())
         throw std::logic_error("insert of a null row");
     const TableDef& t = row.table();
-    if (!t.dictionary.empty() && !inTransaction()) {
-        // The line and the counts of its values go together.
-        Transaction tx(*this);
-        const qint64 id = insert(row);
-        tx.commit();
-        return id;
-    }
+    if (!t.dictionary.empty())
+        return insertAll({row});
     return guarded([&] {
         engine::Statement& st = cached(insertSql(t));
         Use use{st};
-        int next = bindRow(st, row, *collator_) - 1;
-        if (!t.dictionary.empty()) {
-            // The rowid the engine would give the line, named so that its values can count it
-            // before it is written. Within a transaction (which holds the write lock) the line
-            // after the one this transaction wrote last, without asking again.
-            qint64 rowid = 0;
-            if (auto known = nextRowid_.find(&t); known != nextRowid_.end()) {
-                rowid = known->second;
-            } else {
-                engine::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
-                Use useLast{last};
-                last.executeStep();
-                rowid = last.getColumn(0).getInt64();
-            }
-            // Each dictionary value counts one line more; a new value gets its number. One statement
-            // for all of the line's values: the k-th value a number past the greatest there, so that
-            // new values of one line never share one. The least and greatest keys are kept by
-            // comparisons, not by min and max: on a server those are functions of the books' own,
-            // each call costing about as much as the whole insert.
-            const int d = int(t.dictionary.size());
-            QStringList rows;
-            for (int k = 0; k < d; ++k)
-                rows << QStringLiteral("(?%1, ?%2, (SELECT ifnull(max(id), 0) FROM main.%3) + %4, 1, ?%5, ?%5, ?%6, ?%6)")
-                            .arg(2 * k + 1)
-                            .arg(2 * k + 2)
-                            .arg(sql::quoted(schema::dictionaryTable(t)))
-                            .arg(k + 1)
-                            .arg(2 * d + 1)
-                            .arg(2 * d + 2);
-            engine::Statement& up = cached(QStringLiteral("INSERT INTO main.%1 AS d (field, value, id, lines, first, last, lo, hi) VALUES %2 "
-                                                          "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + 1, last = excluded.last, "
-                                                          "lo = CASE WHEN excluded.lo < d.lo THEN excluded.lo ELSE d.lo END, "
-                                                          "hi = CASE WHEN excluded.hi > d.hi THEN excluded.hi ELSE d.hi END")
-                                               .arg(sql::quoted(schema::dictionaryTable(t)), rows.join(u',')));
-            // Where the line stands in the register's order.
-            // Made from the text as stored, as the line's own key is.
-            const QByteArray key = t.orderedBy.empty() ? QByteArray()
-                                                       : collator_->sortKey(text::forStorage(row.text(t.orderedBy), t.field(t.orderedBy).width));
-            // Neither statement reads anything back: on a server both go with the statements that
-            // follow, and a ticket's lines cost no round trip each.
-            {
-                Use useUp{up};
-                int k = 0;
-                for (auto f : t.dictionary) {
-                    const int i = t.indexOf(f);
-                    const FieldDef& def = t.fields[size_t(i)];
-                    const std::string value =
-                        (def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width)).toStdString();
-                    up.bind(2 * k + 1, i);
-                    up.bind(2 * k + 2, value);
-                    if (!t.hasPlainIndex(f)) {
-                        st.bind(++next, i);
-                        st.bind(++next, value);
-                    }
-                    ++k;
-                }
-                up.bind(2 * d + 1, static_cast<int64_t>(rowid));
-                up.bind(2 * d + 2, key.constData(), int(key.size()));
-                up.execLater();
-            }
-            st.bind(++next, static_cast<int64_t>(rowid));
-            st.execLater();
-            nextRowid_[&t] = rowid + 1;
-            ++ownWrites_;
-            return rowid;
-        }
+        bindRow(st, row, *collator_);
         st.step();
         const qint64 rowid = st.getColumn(0).getInt64();
         while (st.step()) {
         }
         ++ownWrites_;
         return rowid;
+    });
+}
+
+namespace {
+
+// The statements of a register's lines are made for a few counts of rows, so that a save of any
+// size runs statements already prepared: the largest of these that fits is taken each time.
+size_t rowsAtOnce(size_t left, size_t most)
+{
+    for (size_t n : {size_t(64), size_t(16), size_t(4)})
+        if (n <= most && n <= left)
+            return n;
+    return 1;
+}
+
+// Counts each of n (field, value) pairs of a register's dictionary as held by more lines: a new
+// value gets the number past the greatest there plus its place in the statement, so that new
+// values never share one. The least and greatest keys are kept by comparisons, not by min and
+// max: on a server those are functions of the books' own, each call costing about as much as
+// the whole insert.
+QString countValuesSql(const TableDef& t, size_t n)
+{
+    const QString dict = QStringLiteral("main.") + sql::quoted(schema::dictionaryTable(t));
+    QStringList rows;
+    for (size_t k = 0; k < n; ++k) {
+        const int b = int(7 * k);
+        rows << QStringLiteral("(?%1, ?%2, (SELECT ifnull(max(id), 0) FROM %3) + %4, ?%5, ?%6, ?%7, ?%8, ?%9)")
+                    .arg(b + 1)
+                    .arg(b + 2)
+                    .arg(dict)
+                    .arg(k + 1)
+                    .arg(b + 3)
+                    .arg(b + 4)
+                    .arg(b + 5)
+                    .arg(b + 6)
+                    .arg(b + 7);
+    }
+    return QStringLiteral("INSERT INTO %1 AS d (field, value, id, lines, first, last, lo, hi) VALUES %2 "
+                          "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + excluded.lines, last = excluded.last, "
+                          "lo = CASE WHEN excluded.lo < d.lo THEN excluded.lo ELSE d.lo END, "
+                          "hi = CASE WHEN excluded.hi > d.hi THEN excluded.hi ELSE d.hi END")
+        .arg(dict, rows.join(u','));
+}
+
+QString insertRowsSql(const TableDef& t, size_t n)
+{
+    QStringList rows;
+    for (size_t k = 0; k < n; ++k)
+        rows << insertValues(t, int(k) * insertMarks(t));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(sql::qualified(t), insertNames(t), rows.join(u','));
+}
+
+} // namespace
+
+qint64 Store::insertAll(const std::vector<Row>& rows)
+{
+    if (rows.empty())
+        return 0;
+    const TableDef& t = rows.front().table();
+    for (const Row& r : rows)
+        if (r.isNull() || &r.table() != &t)
+            throw std::logic_error("the rows inserted together are rows of one table");
+    if (t.dictionary.empty()) {
+        const qint64 first = insert(rows.front());
+        for (size_t i = 1; i < rows.size(); ++i)
+            insert(rows[i]);
+        return first;
+    }
+    if (!inTransaction()) {
+        // The lines and the counts of their values go together.
+        Transaction tx(*this);
+        const qint64 first = insertAll(rows);
+        tx.commit();
+        return first;
+    }
+    return guarded([&] {
+        // The rowids the engine would give the lines, named so that their values can count them
+        // before they are written. Within a transaction (which holds the write lock) the line
+        // after the one this transaction wrote last, without asking again.
+        qint64 first = 0;
+        if (auto known = nextRowid_.find(&t); known != nextRowid_.end()) {
+            first = known->second;
+        } else {
+            engine::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
+            Use useLast{last};
+            last.executeStep();
+            first = last.getColumn(0).getInt64();
+        }
+        // Each (field, value) of the lines once: how many of them hold it, the first and the last
+        // of them, and the least and the greatest of their keys in the register's order (made from
+        // the text as stored, as the line's own key is).
+        struct Counted {
+            int field;
+            std::string value;
+            qint64 lines = 0, first = 0, last = 0;
+            QByteArray lo, hi;
+        };
+        std::vector<Counted> counted;
+        std::map<std::pair<int, std::string>, size_t> place;
+        std::vector<std::vector<std::string>> values(rows.size()); // each line's, in dictionary order
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Row& row = rows[i];
+            const qint64 rowid = first + qint64(i);
+            const QByteArray key = t.orderedBy.empty() ? QByteArray()
+                                                       : collator_->sortKey(text::forStorage(row.text(t.orderedBy), t.field(t.orderedBy).width));
+            for (auto f : t.dictionary) {
+                const int field = t.indexOf(f);
+                const FieldDef& def = t.fields[size_t(field)];
+                std::string value =
+                    (def.kind == Kind::Date ? date::toStorage(row.date(f)) : text::forStorage(row.text(f), def.width)).toStdString();
+                auto [at, added] = place.try_emplace({field, value}, counted.size());
+                if (added)
+                    counted.push_back({field, value, 0, rowid, rowid, key, key});
+                Counted& c = counted[at->second];
+                ++c.lines;
+                c.last = rowid;
+                if (key < c.lo)
+                    c.lo = key;
+                if (c.hi < key)
+                    c.hi = key;
+                values[i].push_back(std::move(value));
+            }
+        }
+        // Nothing is read back: on a server these statements go with the ones that follow, and a
+        // ticket's lines cost no round trip of their own.
+        for (size_t from = 0; from < counted.size();) {
+            const size_t n = rowsAtOnce(counted.size() - from, 64);
+            engine::Statement& up = cached(countValuesSql(t, n));
+            Use use{up};
+            for (size_t k = 0; k < n; ++k) {
+                const Counted& c = counted[from + k];
+                const int b = int(7 * k);
+                up.bind(b + 1, c.field);
+                up.bind(b + 2, c.value);
+                up.bind(b + 3, static_cast<int64_t>(c.lines));
+                up.bind(b + 4, static_cast<int64_t>(c.first));
+                up.bind(b + 5, static_cast<int64_t>(c.last));
+                up.bind(b + 6, c.lo.constData(), int(c.lo.size()));
+                up.bind(b + 7, c.hi.constData(), int(c.hi.size()));
+            }
+            up.execLater();
+            from += n;
+        }
+        const int perRow = insertMarks(t);
+        for (size_t from = 0; from < rows.size();) {
+            const size_t n = rowsAtOnce(rows.size() - from, 16);
+            engine::Statement& st = cached(insertRowsSql(t, n));
+            Use use{st};
+            for (size_t k = 0; k < n; ++k) {
+                const size_t i = from + k;
+                int next = bindRow(st, rows[i], *collator_, int(k) * perRow) - 1;
+                size_t d = 0;
+                for (auto f : t.dictionary) {
+                    if (!t.hasPlainIndex(f)) {
+                        st.bind(++next, t.indexOf(f));
+                        st.bind(++next, values[i][d]);
+                    }
+                    ++d;
+                }
+                st.bind(++next, static_cast<int64_t>(first + qint64(i)));
+            }
+            st.execLater();
+            from += n;
+        }
+        nextRowid_[&t] = first + qint64(rows.size());
+        ownWrites_ += rows.size();
+        return first;
     });
 }
 

@@ -120,6 +120,9 @@ public:
     // ---- writing: each call is atomic on its own and joins an open Transaction ----
     // Adds a row with all values given in field order; returns its rowid.
     qint64 insert(const Row& row);
+    // Adds rows of one table in order; returns the first's rowid. A register's lines go in a few
+    // statements whatever their number (a ticket's save), each next line the rowid after the last.
+    qint64 insertAll(const std::vector<Row>& rows);
     // Adds a row with values for the named fields; the others are blank, zero or false.
     qint64 insertNamed(std::string_view table, const std::vector<std::pair<std::string_view, Value>>& values);
     // Appends every row of one table to another, field by field of the same name, in stored order.

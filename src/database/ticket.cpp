@@ -380,9 +380,9 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         std::vector<Value> values(lines[i].values().begin(), lines[i].values().begin() + reg.shownFields());
         Row r(reg, std::move(values));
         r.set(k.numberField, finalNumber.at(lines[i].text(k.numberField)));
-        store.insert(r);
         written.push_back(std::move(r));
     }
+    store.insertAll(written);
     if (!store.applyToStock(k.movement, written)) {
         // Cannot happen after the checks above; write nothing rather than half a ticket.
         out = Outcome{};

@@ -1,5 +1,7 @@
 // Ticket numbers and the save of staged tickets, without screens.
 
+#include "database/engine.h"
+#include "database/sql.h"
 #include "database/ticket.h"
 #include "support/tempdir.h"
 
@@ -9,6 +11,9 @@
 #include <QSysInfo>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <tuple>
 
 using testing_support::TempData;
 
@@ -205,6 +210,68 @@ std::vector<QString> numbersIn(db::Store& s, std::string_view table, std::string
     for (const db::Row& r : s.rows(table))
         out.push_back(r.text(field));
     return out;
+}
+
+// What the register's value dictionary holds for each value, as its lines say it should be: how
+// many lines hold it, the first and the last of them, the least and greatest key of the
+// register's order among them; and whether every line carries its values' numbers.
+using ValueCounts = std::map<std::pair<int, std::string>, std::tuple<qint64, qint64, qint64, QByteArray, QByteArray>>;
+
+ValueCounts countsOf(db::Store& s, const QString& sqlText)
+{
+    ValueCounts out;
+    db::engine::Statement& st = s.cached(sqlText);
+    db::engine::ReleaseAfter use{st};
+    while (st.step())
+        out[{int(st.int64(0)), std::string(st.text(1))}] = {st.int64(2), st.int64(3), st.int64(4), st.blob(5), st.blob(6)};
+    return out;
+}
+
+TEST(TicketSave, TheRegistersValueCountsAreThoseOfItsLines)
+{
+    TempData d;
+    db::Store& s = d.store();
+    const db::TableDef& t = db::schema::table(db::tables::rkdj);
+    // Tickets of many lines and of few, values new and seen before, lines of one product twice.
+    for (int lines : {70, 3, 21}) {
+        db::ticket::Owner screen(s);
+        const auto drawn = db::ticket::draw(s, in(), QDate(2024, 5, lines));
+        for (int i = 0; i < lines; ++i) {
+            db::Row line(db::schema::table(in().stagingTable));
+            line.set("入库票号", drawn->number);
+            line.set("入库日期", QDate(2024, 5, 1 + i % 3));
+            line.set("产品编号", QStringLiteral("SP%1").arg(i % 25, 5, 10, QChar(u'0')));
+            line.set("产品名称", i % 2 ? QStringLiteral("刹车片") : QStringLiteral("机油滤清器%1").arg(i % 7));
+            line.set("货位", QStringLiteral("A-%1").arg(i % 4));
+            line.set("数量", db::Fixed2::fromUnits(1));
+            db::ticket::stage(s, in(), screen, line);
+        }
+        ASSERT_EQ(db::ticket::save(s, in(), screen, [](const db::ticket::Ask&) { return true; }).written, lines);
+    }
+    s.insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2024-06-01rkd0001")}, {"产品编号", QStringLiteral("SP00003")}});
+    ASSERT_EQ(s.count(db::tables::rkdj), 95);
+
+    const QString dict = QStringLiteral("main.") + db::sql::quoted(db::schema::dictionaryTable(t));
+    const QString key = db::sql::quoted(db::schema::sortKeyColumn(t.orderedBy));
+    QStringList fromLines;
+    for (auto f : t.dictionary)
+        fromLines << QStringLiteral("SELECT %1, %2, count(*), min(rowid), max(rowid), min(%3), max(%3) FROM main.tabrkdj GROUP BY %2")
+                         .arg(t.indexOf(f))
+                         .arg(db::sql::quoted(f), key);
+    const ValueCounts expected = countsOf(s, fromLines.join(QStringLiteral(" UNION ALL ")));
+    const ValueCounts held = countsOf(s, QStringLiteral("SELECT field, value, lines, first, last, lo, hi FROM %1").arg(dict));
+    EXPECT_EQ(held.size(), expected.size());
+    EXPECT_TRUE(held == expected);
+    for (auto f : t.valueIdFields()) {
+        SCOPED_TRACE(std::string(f));
+        db::engine::Statement& st = s.cached(QStringLiteral("SELECT count(*) FROM main.tabrkdj AS r WHERE r.%1 <> (SELECT id FROM %2 WHERE field = %3 AND value = r.%4)")
+                                                 .arg(db::sql::quoted(db::schema::valueIdColumn(f)), dict)
+                                                 .arg(t.indexOf(f))
+                                                 .arg(db::sql::quoted(f)));
+        db::engine::ReleaseAfter use{st};
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.int64(0), 0);
+    }
 }
 
 TEST(TicketOwners, ASaveWritesItsOwnScreensLinesOnlyAndCancelRemovesOnlyThose)

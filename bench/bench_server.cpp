@@ -18,6 +18,7 @@
 #include "database/move.h"
 #include "database/schema.h"
 #include "database/server.h"
+#include "database/sql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <set>
 
@@ -251,6 +253,121 @@ void saveAsOne(Bare& b)
     b.c->exec(QStringLiteral("ROLLBACK"));
 }
 
+// The same 20-line ticket as the store's save writes it, its rows whole, in one statement over
+// arrays (3 round trips: BEGIN, the statement, ROLLBACK): every field of each line, its sort key
+// and its values' numbers; each value of the lines counted in the register's value dictionary
+// once (the counts made by the client, as the store makes them); each product's stock row set.
+QByteArray textArray(const QStringList& items)
+{
+    QStringList quoted;
+    for (QString v : items)
+        quoted << u'"' + v.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")) + u'"';
+    return ("{" + quoted.join(u',') + "}").toUtf8();
+}
+
+void saveSameRows(Bare& b)
+{
+    const Ticket& t = ticket();
+    const db::TableDef& reg = db::schema::table(db::tables::rkdj);
+    static db::Collator coll;
+    const QString number = QStringLiteral("2099-01-01rkd0001");
+    const QByteArray numberKey = coll.sortKey(number).toHex();
+    // The lines' fields, column by column, as the save writes them.
+    std::vector<QStringList> columns(reg.fields.size());
+    for (int i = 0; i < 20; ++i)
+        for (size_t f = 0; f < reg.fields.size(); ++f) {
+            const std::string_view name = reg.fields[f].name;
+            const bool numeric = reg.fields[f].kind == db::Kind::Number || reg.fields[f].kind == db::Kind::Logical;
+            QString v = numeric ? QStringLiteral("0") : QString();
+            if (name == std::string_view("入库票号"))
+                v = number;
+            else if (name == std::string_view("产品编号"))
+                v = t.codes[i];
+            else if (name == std::string_view("数量"))
+                v = QStringLiteral("10000");
+            else if (name == std::string_view("进价"))
+                v = QStringLiteral("1200");
+            else if (name == std::string_view("金额"))
+                v = QStringLiteral("120000");
+            columns[f] << v;
+        }
+    // The values counted: field, value, lines, first and last line (from 1), least and greatest key.
+    QStringList field, value, lines, first, last, lo, hi;
+    for (auto f : reg.dictionary) {
+        const int at = reg.indexOf(f);
+        std::map<QString, std::pair<int, int>> seen; // value: lines, first
+        QStringList order;
+        for (int i = 0; i < 20; ++i) {
+            auto [it, added] = seen.try_emplace(columns[size_t(at)][i], 0, i + 1);
+            if (added)
+                order << it->first;
+            ++it->second.first;
+        }
+        int lastOf = 20;
+        for (const QString& v : order) {
+            field << QString::number(at);
+            value << v;
+            lines << QString::number(seen[v].first);
+            first << QString::number(seen[v].second);
+            for (int i = 0; i < 20; ++i)
+                if (columns[size_t(at)][i] == v)
+                    lastOf = i + 1;
+            last << QString::number(lastOf);
+            lo << QString::fromLatin1(numberKey);
+            hi << QString::fromLatin1(numberKey);
+        }
+    }
+    static const QString sql = [&] {
+        const QString dict = QStringLiteral("main.") + db::sql::quoted(db::schema::dictionaryTable(reg));
+        QStringList names, from, cols, ids;
+        int p = 0;
+        for (size_t f = 0; f < reg.fields.size(); ++f) {
+            const bool numeric = reg.fields[f].kind == db::Kind::Number || reg.fields[f].kind == db::Kind::Logical;
+            names << db::sql::quoted(reg.fields[f].name);
+            from << QStringLiteral("$%1::%2[]").arg(++p).arg(numeric ? "bigint" : "text");
+            cols << QStringLiteral("c%1").arg(f);
+        }
+        for (auto f : reg.valueIdFields()) {
+            names << db::sql::quoted(db::schema::valueIdColumn(f));
+            ids << QStringLiteral("(SELECT id FROM v WHERE v.field = %1 AND v.value = l.c%1)").arg(reg.indexOf(f));
+        }
+        const int arrays = p;
+        return QStringLiteral(
+                   "WITH l AS (SELECT * FROM unnest(%1) WITH ORDINALITY AS l(%2, n)), "
+                   "base AS (SELECT coalesce(max(rowid), 0) AS r FROM main.tabrkdj), "
+                   "v AS (INSERT INTO %3 AS d (field, value, id, lines, first, last, lo, hi) "
+                   "SELECT u.f, u.val, (SELECT coalesce(max(id), 0) FROM %3) + u.o, u.cnt, u.fst + base.r, u.lst + base.r, decode(u.lo, 'hex'), decode(u.hi, 'hex') "
+                   "FROM unnest($%4::int[], $%5::text[], $%6::bigint[], $%7::bigint[], $%8::bigint[], $%9::text[], $%10::text[]) WITH ORDINALITY AS u(f, val, cnt, fst, lst, lo, hi, o), base "
+                   "ON CONFLICT (field, value) DO UPDATE SET lines = d.lines + excluded.lines, last = excluded.last, "
+                   "lo = CASE WHEN excluded.lo < d.lo THEN excluded.lo ELSE d.lo END, hi = CASE WHEN excluded.hi > d.hi THEN excluded.hi ELSE d.hi END "
+                   "RETURNING field, value, id), "
+                   "ins AS (INSERT INTO main.tabrkdj (%11, \"_key_入库票号\", %12, rowid) "
+                   "SELECT %2, decode($%13, 'hex'), %14, base.r + l.n FROM l, base) "
+                   "UPDATE main.tabkc AS k SET \"产品名称\" = '', \"库存数量\" = k.\"库存数量\" + 10000, \"进价\" = 1200, "
+                   "\"库存金额\" = (k.\"库存数量\" + 10000) * 1200 / 100 "
+                   "FROM unnest($%15::text[], $%16::text[]) AS s(code, key) WHERE k.\"_key_产品编号\" = decode(s.key, 'hex') AND k.\"产品编号\" = s.code")
+            .arg(from.join(u','), cols.join(u','), dict)
+            .arg(arrays + 1).arg(arrays + 2).arg(arrays + 3).arg(arrays + 4).arg(arrays + 5).arg(arrays + 6).arg(arrays + 7)
+            .arg(names.mid(0, int(reg.fields.size())).join(u','), names.mid(int(reg.fields.size())).join(u','))
+            .arg(arrays + 8)
+            .arg(ids.join(u','))
+            .arg(arrays + 9).arg(arrays + 10);
+    }();
+    db::server::Connection::Params params;
+    for (const QStringList& c : columns)
+        params.push_back(textArray(c));
+    for (const QStringList* a : {&field, &value, &lines, &first, &last, &lo, &hi})
+        params.push_back(textArray(*a));
+    params.push_back(numberKey);
+    params.push_back(textArray(t.codes));
+    params.push_back(textArray(t.keys));
+    b.c->exec(QStringLiteral("BEGIN"));
+    if (b.prepared.insert("sameRows").second)
+        b.c->prepare("sameRows", sql, int(params.size()));
+    b.c->execPrepared("sameRows", params);
+    b.c->exec(QStringLiteral("ROLLBACK"));
+}
+
 void registerBare(const char* name, int roundTrips, void (*op)(Bare&))
 {
     for (bool tcp : {false, true})
@@ -395,6 +512,7 @@ int main(int argc, char** argv)
     registerBare("first 129 lines of \">\" on a ticket number", 1, firstPage);
     registerBare("20-line ticket save, statement by statement", 42, saveOneByOne);
     registerBare("20-line ticket save, one statement over arrays", 3, saveAsOne);
+    registerBare("20-line ticket save, the same rows as the store's, one statement over arrays", 3, saveSameRows);
     return bench::runBenchmarks<QCoreApplication>(argc, argv, {&g_data, &g_cache}, prepare, [] {
         delete g;
         g = nullptr;

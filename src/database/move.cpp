@@ -153,22 +153,27 @@ std::vector<QString> serverSchema()
     out.push_back(QStringLiteral("CREATE COLLATION IF NOT EXISTS public.stroke (provider = icu, locale = 'zh-u-co-stroke', deterministic = false)"));
     const QString n = QStringLiteral("least(char_length(t), greatest(w, 0))");
     const QString fn = QStringLiteral("CREATE OR REPLACE FUNCTION public.%1 RETURNS %2 LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE RETURN %3");
+    // The comparison rules are not declared STRICT (the program never passes them a NULL): the
+    // server then writes their bodies into the statements that call them, about ten times quicker
+    // over many rows than a call of each (a STRICT body must itself be provably strict, and
+    // least and greatest are not).
+    const QString rule = QStringLiteral("CREATE OR REPLACE FUNCTION public.%1 RETURNS %2 LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN %3");
     out.push_back(fn.arg(QStringLiteral("instr(v text, t text)"), QStringLiteral("integer"), QStringLiteral("strpos(v, t)")));
     out.push_back(fn.arg(QStringLiteral("min(a bytea, b bytea)"), QStringLiteral("bytea"), QStringLiteral("CASE WHEN a <= b THEN a ELSE b END")));
     out.push_back(fn.arg(QStringLiteral("max(a bytea, b bytea)"), QStringLiteral("bytea"), QStringLiteral("CASE WHEN a >= b THEN a ELSE b END")));
     // The least and greatest sort key of many rows.
     out.push_back(QStringLiteral("CREATE OR REPLACE AGGREGATE public.min(bytea) (SFUNC = public.min, STYPE = bytea)"));
     out.push_back(QStringLiteral("CREATE OR REPLACE AGGREGATE public.max(bytea) (SFUNC = public.max, STYPE = bytea)"));
-    out.push_back(fn.arg(QStringLiteral("ard_plain_eq(v text, w integer, t text)"), QStringLiteral("boolean"),
-                         QStringLiteral("rpad(left(v, %1), %1) COLLATE \"C\" = left(t, %1) COLLATE \"C\"").arg(n)));
-    out.push_back(fn.arg(QStringLiteral("ard_ordered(v text, w integer, t text)"), QStringLiteral("integer"),
-                         QStringLiteral("CASE WHEN rpad(left(v, %1), %1) COLLATE public.stroke < left(t, %1) COLLATE public.stroke THEN -1 "
-                                        "WHEN rpad(left(v, %1), %1) COLLATE public.stroke > left(t, %1) COLLATE public.stroke THEN 1 ELSE 0 END")
-                             .arg(n)));
-    out.push_back(fn.arg(QStringLiteral("ard_ordered_star(v text, w integer, t text)"), QStringLiteral("integer"),
-                         QStringLiteral("public.ard_ordered(v, w, t || '*')")));
-    out.push_back(fn.arg(QStringLiteral("ard_like(v text, p text)"), QStringLiteral("boolean"),
-                         QStringLiteral("v LIKE ('%' || p || '%') COLLATE \"C\" ESCAPE ''")));
+    out.push_back(rule.arg(QStringLiteral("ard_plain_eq(v text, w integer, t text)"), QStringLiteral("boolean"),
+                           QStringLiteral("rpad(left(v, %1), %1) COLLATE \"C\" = left(t, %1) COLLATE \"C\"").arg(n)));
+    out.push_back(rule.arg(QStringLiteral("ard_ordered(v text, w integer, t text)"), QStringLiteral("integer"),
+                           QStringLiteral("CASE WHEN rpad(left(v, %1), %1) COLLATE public.stroke < left(t, %1) COLLATE public.stroke THEN -1 "
+                                          "WHEN rpad(left(v, %1), %1) COLLATE public.stroke > left(t, %1) COLLATE public.stroke THEN 1 ELSE 0 END")
+                               .arg(n)));
+    out.push_back(rule.arg(QStringLiteral("ard_ordered_star(v text, w integer, t text)"), QStringLiteral("integer"),
+                           QStringLiteral("public.ard_ordered(v, w, t || '*')")));
+    out.push_back(rule.arg(QStringLiteral("ard_like(v text, p text)"), QStringLiteral("boolean"),
+                           QStringLiteral("v LIKE ('%' || p || '%') COLLATE \"C\" ESCAPE ''")));
     for (Container c : {Container::Parts, Container::Info}) {
         // Each file's tables in a schema of its name in the store's statements, and its own facts.
         const QString schemaName = fileSchema(c);

@@ -63,11 +63,7 @@ qint64 TableWindow::count()
             lastRowid_ = st.getColumn(1).getInt64();
             st.reset();
         } else if (where_.isAll()) {
-            // Without a WHERE, SQLite counts the smallest index instead of walking the table.
-            engine::Statement& st = store_->cached(QStringLiteral("SELECT count(*) FROM %1").arg(tab));
-            st.executeStep();
-            count_ = st.getColumn(0).getInt64();
-            st.reset();
+            count_ = store_->count(table_->name);
             engine::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
             last.executeStep();
             lastRowid_ = last.getColumn(0).getInt64();

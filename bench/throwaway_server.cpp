@@ -38,6 +38,9 @@ bool booksOnServerAsked()
 
 QString booksOnServer(const QString& dir, const QString& cache)
 {
+    // Books on a server already there, for trying a path again without moving the books anew.
+    if (const char* books = std::getenv("ARDENVO_BENCH_BOOKS"); books && *books)
+        return QString::fromLocal8Bit(books);
     static Server server(cache);
     static int databases = 0;
     const QString name = QStringLiteral("screens%1").arg(++databases);

@@ -11,7 +11,8 @@ namespace bench {
 // Whether the run asks for the books on a server.
 bool booksOnServerAsked();
 // Starts the server (once), moves the books of `dir` onto a new database of it and returns the
-// database's connection string (its Unix socket).
+// database's connection string (its Unix socket). ARDENVO_BENCH_BOOKS, where set, names books on
+// a server already there instead (they must be those of `dir`).
 QString booksOnServer(const QString& dir, const QString& cache);
 
 } // namespace bench

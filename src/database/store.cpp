@@ -12,6 +12,7 @@
 #include "database/sql.h"
 
 #include <QFileInfo>
+#include <QVersionNumber>
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Transaction.h>
@@ -19,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace db {
@@ -135,6 +137,81 @@ std::unique_ptr<Store> Store::open(const QString& dir)
     });
 }
 
+void Store::rekeyOnServer()
+{
+    // In one transaction, holding the write lock: what another desk does meanwhile waits for it.
+    Transaction tx(*this);
+    const QString meta = QStringLiteral("main.%1").arg(QLatin1String(datadir::kMetaTable));
+    {
+        engine::Statement& st = cached(QStringLiteral("SELECT value FROM %1 WHERE key = 'collation'").arg(meta));
+        Use use{st};
+        if (st.step() && QString::fromUtf8(st.text(0).data(), qsizetype(st.text(0).size())) == Collator::version())
+            return; // another desk of this version did it meanwhile
+    }
+    for (const TableDef& t : schema::tables()) {
+        const auto keyed = t.keyedFields();
+        if (keyed.empty())
+            continue;
+        QStringList texts, sets;
+        for (size_t i = 0; i < keyed.size(); ++i) {
+            texts << sql::quoted(keyed[i]);
+            sets << QStringLiteral("%1 = ?%2").arg(sql::quoted(schema::sortKeyColumn(keyed[i]))).arg(i + 1);
+        }
+        // A stretch of rows at a time, read whole before their new keys are written.
+        engine::Statement& read = cached(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid > ?1 ORDER BY rowid LIMIT 4096").arg(texts.join(u','), sql::qualified(t)));
+        engine::Statement& write = cached(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3").arg(sql::qualified(t), sets.join(u',')).arg(keyed.size() + 1));
+        qint64 after = std::numeric_limits<qint64>::min();
+        for (;;) {
+            std::vector<std::pair<qint64, QStringList>> rows;
+            {
+                Use use{read};
+                read.bind(1, static_cast<int64_t>(after));
+                while (read.step()) {
+                    QStringList values;
+                    for (size_t i = 0; i < keyed.size(); ++i) {
+                        const std::string_view v = read.text(int(i) + 1);
+                        values << QString::fromUtf8(v.data(), qsizetype(v.size()));
+                    }
+                    rows.emplace_back(read.int64(0), std::move(values));
+                }
+            }
+            if (rows.empty())
+                break;
+            for (const auto& [rowid, values] : rows) {
+                Use use{write};
+                for (size_t i = 0; i < keyed.size(); ++i)
+                    sql::bindSortKey(write, int(i) + 1, t.field(keyed[i]), values[int(i)], *collator_);
+                write.bind(int(keyed.size()) + 1, static_cast<int64_t>(rowid));
+                write.execLater();
+            }
+            after = rows.back().first;
+        }
+        // A register's value dictionary holds, for each value, the least and the greatest key of
+        // its lines in the register's order: the first and the last of the index that finds them.
+        if (!t.dictionary.empty() && !t.orderedBy.empty()) {
+            const QString key = sql::quoted(schema::sortKeyColumn(t.orderedBy));
+            const QString dict = QStringLiteral("main.") + sql::quoted(schema::dictionaryTable(t));
+            for (auto f : t.dictionary) {
+                const QString lines = t.hasPlainIndex(f) ? QStringLiteral("%1 = d.value").arg(sql::quoted(f))
+                                                         : QStringLiteral("%1 = d.id").arg(sql::quoted(schema::valueIdColumn(f)));
+                engine::Statement& st = cached(QStringLiteral("UPDATE %1 AS d SET lo = ifnull((SELECT %2 FROM %3 WHERE %4 ORDER BY %2 LIMIT 1), x''), "
+                                                              "hi = ifnull((SELECT %2 FROM %3 WHERE %4 ORDER BY %2 DESC LIMIT 1), x'') WHERE field = %5")
+                                                   .arg(dict, key, sql::qualified(t), lines)
+                                                   .arg(t.indexOf(f)));
+                Use use{st};
+                st.execLater();
+            }
+        }
+    }
+    engine::Statement& mark = cached(QStringLiteral("UPDATE %1 SET value = ?1 WHERE key = 'collation'").arg(meta));
+    {
+        Use use{mark};
+        mark.bind(1, Collator::version().toStdString());
+        mark.execLater();
+    }
+    tx.commit();
+}
+
 bool Store::namesServer(const QString& where)
 {
     return where.startsWith(QStringLiteral("postgresql://")) || where.startsWith(QStringLiteral("postgres://")) ||
@@ -164,14 +241,26 @@ std::unique_ptr<Store> Store::openServer(const QString& conninfo)
             if (mark != move::schemaMark())
                 throw Error(Error::Kind::Schema, QStringLiteral("服务器上的数据库（%1）是本程序另一版本的账本，不能打开。").arg(pg.describe()), mark);
             // The sort keys on the server are those of the program that wrote them: a program whose
-            // stroke order differs would file new rows out of order among them.
+            // stroke order differs would file new rows out of order among them. A newer one makes
+            // them again, when no other desk has the books open (the others are then refused until
+            // they run it too); an older one is refused, or the books would go back and forth.
             server::Result c = pg.exec(QStringLiteral("SELECT value FROM main.%1 WHERE key = 'collation'").arg(QLatin1String(datadir::kMetaTable)));
-            if (c.rows() == 1 && c.text(0, 0) != Collator::version())
-                throw Error(Error::Kind::Schema,
-                            QStringLiteral("服务器上的账本（%1）按另一版本的笔画顺序排好，本程序不能打开。请用与建立账本时同一版本的程序。").arg(pg.describe()),
-                            c.text(0, 0) + QStringLiteral(" / ") + Collator::version());
+            if (c.rows() == 1 && c.text(0, 0) != Collator::version()) {
+                const QString versions = c.text(0, 0) + QStringLiteral(" / ") + Collator::version();
+                if (QVersionNumber::fromString(c.text(0, 0)) > QVersionNumber::fromString(Collator::version()))
+                    throw Error(Error::Kind::Schema,
+                                QStringLiteral("服务器上的账本（%1）已按新版本的笔画顺序排好，本程序的版本较旧，不能打开。请在这台计算机上换用新版本的程序。").arg(pg.describe()),
+                                versions);
+                s->presence_ = std::make_unique<Presence>(*s->conn_);
+                if (s->presence_->othersRunning())
+                    throw Error(Error::Kind::Busy,
+                                QStringLiteral("服务器上的账本（%1）要按本程序的笔画顺序重新排好，这时不能有别的计算机打开账本。请先在其他计算机上退出本程序，再打开。").arg(pg.describe()),
+                                versions);
+                s->rekeyOnServer();
+            }
         }
-        s->presence_ = std::make_unique<Presence>(*s->conn_);
+        if (!s->presence_)
+            s->presence_ = std::make_unique<Presence>(*s->conn_);
         return s;
     });
 }

@@ -194,6 +194,9 @@ private:
     Store(const QString& dir, const QString& server = {});
     // Applies the assignments to rows read from one table and writes the fields they set.
     void assign(std::vector<Row>& found, const std::vector<Assignment>& assignments);
+    // Makes every sort key on a server again, and its registers' least and greatest keys of each
+    // value, under this program's stroke order; the books say which order made their keys.
+    void rekeyOnServer();
     // Adds a row of a table without a value dictionary, its rowid not wanted: the write can go
     // with the statements after it (see engine::Statement::execLater).
     void insertUnasked(const Row& row);

@@ -718,19 +718,23 @@ int Store::appendAll(std::string_view from, std::string_view to)
     const TableDef& dst = schema::table(to);
     if (!dst.dictionary.empty() || conn_->kind() != engine::Kind::Embedded) {
         // A register counts the values of every line it gains, and a server has not the sort
-        // keys to make: one line at a time.
+        // keys to make: the rows go through the program, written as a ticket's lines are.
         Transaction tx(*this);
-        int n = 0;
+        std::vector<Row> lines;
         for (const Row& r : rows(from)) {
             Row line(dst);
             for (int i = 0; i < line.size(); ++i)
                 if (src.indexOf(dst.fields[size_t(i)].name) >= 0)
                     line.set(dst.fields[size_t(i)].name, r.at(src.indexOf(dst.fields[size_t(i)].name)));
-            insert(line);
-            ++n;
+            lines.push_back(std::move(line));
         }
+        if (!dst.dictionary.empty())
+            insertAll(lines);
+        else
+            for (const Row& line : lines)
+                insertUnasked(line);
         tx.commit();
-        return n;
+        return int(lines.size());
     }
     QStringList names, values;
     for (auto& f : dst.fields) {

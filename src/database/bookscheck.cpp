@@ -1,8 +1,7 @@
 #include "database/bookscheck.h"
 
-
 #include "database/datadir.h"
-#include "database/move.h"
+#include "database/engine.h"
 #include "database/readpool.h"
 #include "database/sql.h"
 #include "database/store.h"
@@ -15,7 +14,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <SQLiteCpp/Exception.h>
 
@@ -55,9 +53,10 @@ QString grouped(qint64 n)
     return QLocale(QLocale::Chinese, QLocale::China).toString(n);
 }
 
-QString textOf(sqlite3_stmt* st, int col)
+QString textOf(const engine::Statement& st, int col)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
+    const std::string_view t = st.text(col);
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
 }
 
 // What every product's movements add up to, and what a stock row made by its one line holds.
@@ -94,9 +93,12 @@ public:
                     thread.join();
             }
         } files{*this, std::thread([this] {
-                    for (Container c : {Container::Parts, Container::Info})
-                        if (!stop_.load())
-                            checkFile(c);
+                    // Books on a server have no files of the program's: the server keeps its own.
+                    if (!store_.onServer())
+                        for (Container c : {Container::Parts, Container::Info})
+                            if (!stop_.load())
+                                checkFile(c);
+                    filesPart_.store(1.0);
                     filesDone_.store(true);
                 })};
         try {
@@ -120,7 +122,8 @@ public:
                 found.push_back(f);
         found.insert(found.end(), report_.findings.begin(), report_.findings.end());
         report_.findings = std::move(found);
-        result(Check::Files).examined = result(Check::Schema).examined = QStringLiteral("%1 个数据文件").arg(filesChecked_);
+        result(Check::Files).examined = result(Check::Schema).examined =
+            store_.onServer() ? QStringLiteral("账本在数据库服务器上，没有本程序的数据文件") : QStringLiteral("%1 个数据文件").arg(filesChecked_);
         step();
         report_.elapsedMs = clock.elapsed();
         return std::move(report_);
@@ -133,6 +136,8 @@ private:
     // takes the share of the time it was measured to take on a decade of data.
     void sizeShares()
     {
+        if (store_.onServer())
+            return;
         qint64 bytes = 0;
         for (Container c : {Container::Parts, Container::Info})
             bytes += QFileInfo(QDir(store_.directory()).filePath(schema::fileName(c))).size();
@@ -231,7 +236,7 @@ private:
     void checkBooks()
     {
         PooledConnection c(store_.readers());
-        sqlite3* h = c->db->embedded()->getHandle();
+        engine::Connection& h = *c->db;
         // One read transaction: every figure below is of the same moment.
         c->run(QStringLiteral("BEGIN"));
         struct End {
@@ -259,22 +264,22 @@ private:
         }
     }
 
-    qint64 lastRowid(sqlite3* h, std::string_view table)
+    qint64 lastRowid(engine::Connection& h, std::string_view table)
     {
-        sql::RawStatement st(h, QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(schema::table(table))));
-        st.step();
-        return sqlite3_column_int64(st.get(), 0);
+        auto st = h.prepare(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(schema::table(table))));
+        st->step();
+        return st->int64(0);
     }
 
-    void readGoods(sqlite3* h)
+    void readGoods(engine::Connection& h)
     {
         const TableDef& t = schema::table(tables::spinfo);
-        sql::RawStatement st(h, QStringLiteral("SELECT %1 FROM %2").arg(sql::quoted(field::productCode), sql::qualified(t)));
-        while (st.step())
-            goods_.insert(textOf(st.get(), 0));
+        auto st = h.prepare(QStringLiteral("SELECT %1 FROM %2").arg(sql::quoted(field::productCode), sql::qualified(t)));
+        while (st->step())
+            goods_.insert(textOf(*st, 0));
     }
 
-    void readRegister(sqlite3* h, const ticket::Kind& k)
+    void readRegister(engine::Connection& h, const ticket::Kind& k)
     {
         const TableDef& t = schema::table(k.registerTable);
         const int sign = addsStock(k.movement) ? 1 : -1;
@@ -285,9 +290,11 @@ private:
                                    sql::quoted(field::amount), sql::quoted(priceField(k.movement)), sql::quoted(k.dateField),
                                    sql::quoted(k.partnerField), sql::quoted(field::ticketOperator), sql::quoted(field::settlement))
                               .arg(sql::qualified(t), sql::quoted(schema::plainIndexName(t, k.numberField)));
-        sql::RawStatement st(h, q);
-        sql::RawStatement between(h, QStringLiteral("SELECT 1 FROM %1 WHERE rowid > ? AND rowid < ? LIMIT 1").arg(sql::qualified(t)));
-        sqlite3_stmt* s = st.get();
+        auto st = h.prepare(q);
+        engine::Statement& s = *st;
+        // Tickets whose lines are not one run of rowids, looked into once the walk has ended (a
+        // server's connection reads one statement at a time).
+        std::vector<std::pair<QString, std::vector<qint64>>> scattered;
 
         struct Group {
             QString number;
@@ -310,40 +317,21 @@ private:
             // The lines of one save lie together in the register: a line of another ticket between
             // two of them means that the number was saved more than once.
             std::sort(g.rowids.begin(), g.rowids.end());
-            QStringList runs;
-            size_t from = 0;
-            for (size_t i = 1; i <= g.rowids.size(); ++i) {
-                bool split = i == g.rowids.size();
-                if (!split && g.rowids[i] != g.rowids[i - 1] + 1) {
-                    sqlite3_bind_int64(between.get(), 1, g.rowids[i - 1]);
-                    sqlite3_bind_int64(between.get(), 2, g.rowids[i]);
-                    split = between.step();
-                    between.reset();
-                }
-                if (split) {
-                    runs << QString::number(i - from);
-                    from = i;
-                }
-            }
-            if (runs.size() > 1)
-                add(Check::TicketTwice, g.number,
-                    QStringLiteral("%1中这个票号分%2次保存（各%3行），是%2张票用了同一个票号")
-                        .arg(registerName(k.movement))
-                        .arg(runs.size())
-                        .arg(runs.join(QStringLiteral("、"))));
+            if (g.rowids.back() - g.rowids.front() + 1 != qint64(g.rowids.size()))
+                scattered.emplace_back(g.number, g.rowids);
             g.rowids.clear();
             for (auto& hd : g.heads)
                 hd.clear();
         };
         qint64 read = 0;
         const double base = booksPart_;
-        while (st.step()) {
+        while (s.step()) {
             const QString num = textOf(s, 1);
             if (num != g.number || g.rowids.empty()) {
                 close();
                 g.number = num;
             }
-            g.rowids.push_back(sqlite3_column_int64(s, 0));
+            g.rowids.push_back(s.int64(0));
             for (int i = 0; i < 4; ++i) {
                 const QString v = textOf(s, 6 + i);
                 if (!g.heads[i].contains(v))
@@ -351,13 +339,13 @@ private:
             }
             const QString code = textOf(s, 2);
             Moved& m = moved_[code];
-            const Fixed2 qty = Fixed2::fromCents(sqlite3_column_int64(s, 3));
+            const Fixed2 qty = Fixed2::fromCents(s.int64(3));
             m.sum = sign > 0 ? m.sum + qty : m.sum - qty;
             if (++m.lines == 1) {
                 m.onlyAdds = sign > 0;
                 m.onlyQuantity = qty;
-                m.onlyAmount = Fixed2::fromCents(sqlite3_column_int64(s, 4));
-                m.onlyPrice = Fixed2::fromCents(sqlite3_column_int64(s, 5));
+                m.onlyAmount = Fixed2::fromCents(s.int64(4));
+                m.onlyPrice = Fixed2::fromCents(s.int64(5));
             }
             ++m.linesOf[size_t(k.movement)];
             ++read;
@@ -367,6 +355,31 @@ private:
             }
         }
         close();
+        s.reset();
+        auto between = h.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid > ? AND rowid < ? LIMIT 1").arg(sql::qualified(t)));
+        for (const auto& [number, rowids] : scattered) {
+            QStringList runs;
+            size_t from = 0;
+            for (size_t i = 1; i <= rowids.size(); ++i) {
+                bool split = i == rowids.size();
+                if (!split && rowids[i] != rowids[i - 1] + 1) {
+                    between->bind(1, static_cast<std::int64_t>(rowids[i - 1]));
+                    between->bind(2, static_cast<std::int64_t>(rowids[i]));
+                    split = between->step();
+                    between->reset();
+                }
+                if (split) {
+                    runs << QString::number(i - from);
+                    from = i;
+                }
+            }
+            if (runs.size() > 1)
+                add(Check::TicketTwice, number,
+                    QStringLiteral("%1中这个票号分%2次保存（各%3行），是%2张票用了同一个票号")
+                        .arg(registerName(k.movement))
+                        .arg(runs.size())
+                        .arg(runs.join(QStringLiteral("、"))));
+        }
         booksPart_ = base + 0.95 * double(read) / double(totalLines_);
         step();
         CheckResult& heads = result(Check::TicketHeads);
@@ -376,23 +389,23 @@ private:
         heads.examined = twice.examined = QStringLiteral("%1 张票据（%2 行）").arg(grouped(tickets_), grouped(lines_));
     }
 
-    void checkStock(sqlite3* h)
+    void checkStock(engine::Connection& h)
     {
         const TableDef& t = schema::table(tables::kc);
-        sql::RawStatement st(h, QStringLiteral("SELECT %1, %2, %3, %4 FROM %5")
+        auto st = h.prepare(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5")
                                     .arg(sql::quoted(field::productCode), sql::quoted(field::stockQuantity),
                                          sql::quoted(field::purchasePrice), sql::quoted(field::stockValue), sql::qualified(t)));
         CheckResult& stock = result(Check::Stock);
         CheckResult& value = result(Check::StockValue);
         qint64 rows = 0;
         QSet<QString> stocked;
-        while (st.step()) {
+        while (st->step()) {
             ++rows;
-            sqlite3_stmt* s = st.get();
+            const engine::Statement& s = *st;
             const QString code = textOf(s, 0);
-            const Fixed2 qty = Fixed2::fromCents(sqlite3_column_int64(s, 1));
-            const Fixed2 price = Fixed2::fromCents(sqlite3_column_int64(s, 2));
-            const Fixed2 val = Fixed2::fromCents(sqlite3_column_int64(s, 3));
+            const Fixed2 qty = Fixed2::fromCents(s.int64(1));
+            const Fixed2 price = Fixed2::fromCents(s.int64(2));
+            const Fixed2 val = Fixed2::fromCents(s.int64(3));
             if (stocked.contains(code))
                 add(Check::Stock, code, QStringLiteral("库存表中这个产品有不止一条记录"));
             stocked.insert(code);
@@ -511,28 +524,6 @@ QString checkTitle(Check c)
 
 std::optional<Report> run(Store& store, const Progress& progress)
 {
-    if (store.onServer()) {
-        // The server's books as they stand at one moment, moved into a passing data directory and
-        // checked there as a data directory's are (its files are the copy's, whole by making).
-        QTemporaryDir work;
-        if (!work.isValid())
-            throw Error(Error::Kind::Io, QStringLiteral("建立临时文件夹失败，数据检查没有进行。"), work.errorString());
-        const QString books = QDir(work.path()).filePath(QStringLiteral("database"));
-        if (progress && !progress(0.0))
-            return std::nullopt;
-        move::fromServer(store.server(), books);
-        auto copy = Store::open(books);
-        constexpr double kMoved = 0.4; // the share of the time the move takes, about
-        std::optional<Report> r = run(*copy, [&](double done) { return !progress || progress(kMoved + (1 - kMoved) * done); });
-        if (r) {
-            // Findings name the books, not the passing copy.
-            for (Finding& f : r->findings) {
-                f.where.replace(books, QStringLiteral("服务器上的账本"));
-                f.text.replace(books, QStringLiteral("服务器上的账本"));
-            }
-        }
-        return r;
-    }
     try {
         return Checker(store, progress).run();
     } catch (const Stopped&) {

@@ -3,7 +3,7 @@
 // declared schema, and whether the books agree with themselves. It writes nothing.
 //
 // - the files: the engine's check of every page (quick_check) and the schema check of the
-//   start-up, on each of the two files;
+//   start-up, on each of the two files (books on a server have none: the server keeps its own);
 // - the stock: each product's 库存数量 against its movements (stock-in + sales returns - stock-out
 //   - purchase returns), and each stock row's 库存金额 against 库存数量 x 进价 as the stock rule
 //   sets it (a row made by one adding line and never changed since holds that line's 金额);

@@ -123,7 +123,7 @@ public:
         found.insert(found.end(), report_.findings.begin(), report_.findings.end());
         report_.findings = std::move(found);
         result(Check::Files).examined = result(Check::Schema).examined =
-            store_.onServer() ? QStringLiteral("账本在数据库服务器上，没有本程序的数据文件") : QStringLiteral("%1 个数据文件").arg(filesChecked_);
+            store_.onServer() ? QStringLiteral("0 个数据文件（账本在数据库服务器上，文件由服务器保管）") : QStringLiteral("%1 个数据文件").arg(filesChecked_);
         step();
         report_.elapsedMs = clock.elapsed();
         return std::move(report_);

@@ -339,9 +339,16 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
 
     // Each ticket keeps its number unless a saved ticket has it already; then it takes the next
     // free number under its own date, passing the numbers of every staged line, whoever's.
-    std::set<QString> stagedNumbers;
-    for (const Row& line : store.rows(k.stagingTable))
-        stagedNumbers.insert(line.text(k.numberField));
+    // The numbers of every staged line, read only when a number must be found.
+    std::optional<std::set<QString>> stagedNumbers;
+    auto staging = [&]() -> const std::set<QString>& {
+        if (!stagedNumbers) {
+            stagedNumbers.emplace();
+            for (const Row& line : store.rows(k.stagingTable))
+                stagedNumbers->insert(line.text(k.numberField));
+        }
+        return *stagedNumbers;
+    };
     std::map<QString, QString> finalNumber;
     std::set<QString> used;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -356,7 +363,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
             if (!date.isValid())
                 date = lines[i].date(k.dateField);
             auto free = firstFree(k, date, sequenceOf(k, n) + 1, [&](const QString& c) {
-                return used.count(c) > 0 || (c != n && stagedNumbers.count(c) > 0) || inRegister(store, k, c);
+                return used.count(c) > 0 || (c != n && staging().count(c) > 0) || inRegister(store, k, c);
             });
             if (!free) {
                 out.status = Outcome::Status::NoFreeNumber;

@@ -191,11 +191,18 @@ void gatherRowids(ResultSet::Rows& r, engine::Statement& st, size_t skip)
         if (!error)
             error = e;
     }
-    // A read that failed or was stopped ended its transaction undone (on a server, whatever the
-    // transaction made went with it, the temporary tables of passing values too): its connection
-    // is not handed on.
-    if (done && !error)
+    // A read that failed or was stopped: on a server its connection is not handed on (a cancel
+    // that arrives late could stop the next search's statement on it, and whatever the
+    // transaction made went with it). An embedded connection is whole once its read has ended;
+    // its temporary tables of passing values are made again when next wanted, as a failure may
+    // have undone the transaction that made them. (Opening another for the next search costs
+    // that search 5 ms.)
+    if (done && error && done->db->kind() == engine::Kind::Embedded && !done->db->inTransaction()) {
+        done->valueTables = 0;
         r.pool->give(std::move(done));
+    } else if (done && !error) {
+        r.pool->give(std::move(done));
+    }
     r.finish(std::move(error));
 }
 

@@ -728,6 +728,31 @@ TEST(ResultSet, ARegisterSetReadAgainAsAStreamIsTheSetAsSearched)
     EXPECT_EQ(streamed, listed);
 }
 
+// A user searching again before the last search's set is gathered: the set dropped mid-gathering
+// stops its read, and the searches after it, on the same connections, find what they should.
+TEST(ResultSet, SetsDroppedWhileTheyAreGatheredLeaveTheNextSearchesWhole)
+{
+    TempData d;
+    db::Store& s = d.store();
+    std::vector<db::Row> lines;
+    for (int i = 1; i <= 30000; ++i) {
+        db::Row line(db::schema::table(db::tables::rkdj));
+        line.set("入库票号", QStringLiteral("2024-03-01rkd%1").arg(i % 9999 + 1, 4, 10, QChar(u'0')));
+        line.set("产品编号", QStringLiteral("SP%1").arg(i % 10, 5, 10, QChar(u'0')));
+        lines.push_back(line);
+    }
+    s.insertAll(lines);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        {
+            db::ResultSet dropped = s.select(db::tables::rkdj, Condition::like("产品编号", QStringLiteral("SP0000")), db::Order::stored());
+            ASSERT_FALSE(dropped.rowsAt(0, 10).empty());
+        }
+        db::ResultSet next = s.select(db::tables::rkdj, Condition::like("产品编号", QStringLiteral("SP00007")), db::Order::stored());
+        EXPECT_EQ(next.count(), 3000);
+    }
+}
+
 TEST(ResultSet, OpenSetsNeitherGrowTheLogNorKeepRemovedRowsReadable)
 {
     TempData d;

@@ -393,7 +393,6 @@ std::vector<Row> Store::rowsHolding(std::string_view table, std::string_view fie
             engine::Statement& st = cached(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid").arg(sql::columns(t), sql::qualified(t), where));
             Use use{st};
             int at = 1;
-            std::vector<QByteArray> keep;
             if (byKey)
                 for (size_t k = 0; k < marks; ++k)
                     sql::bindSortKey(st, at++, f, wanted[from + std::min(k, n - 1)], *collator_);

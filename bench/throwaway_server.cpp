@@ -1,6 +1,8 @@
 #include "bench/throwaway_server.h"
 
 #include "database/move.h"
+#include "database/schema.h"
+#include "database/store.h"
 #include "database/server.h"
 
 #include <QCoreApplication>
@@ -38,9 +40,17 @@ bool booksOnServerAsked()
 
 QString booksOnServer(const QString& dir, const QString& cache)
 {
-    // Books on a server already there, for trying a path again without moving the books anew.
-    if (const char* books = std::getenv("ARDENVO_BENCH_BOOKS"); books && *books)
-        return QString::fromLocal8Bit(books);
+    // Books on a server already there, for trying a path again without moving the books anew:
+    // they must hold the data set's goods and lines, or every path would be measured on others.
+    if (const char* books = std::getenv("ARDENVO_BENCH_BOOKS"); books && *books) {
+        const QString there = QString::fromLocal8Bit(books);
+        auto here = db::Store::open(dir);
+        auto server = db::Store::openServer(there);
+        for (std::string_view t : {db::tables::spinfo, db::tables::rkdj, db::tables::ckdj})
+            if (here->count(t) != server->count(t))
+                throw std::runtime_error("ARDENVO_BENCH_BOOKS names books other than the data set's (" + std::string(t) + ")");
+        return there;
+    }
     static Server server(cache);
     static int databases = 0;
     const QString name = QStringLiteral("screens%1").arg(++databases);

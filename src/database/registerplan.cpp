@@ -65,6 +65,9 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         bool countKnown = true;
         bool held = false; // told by the values held in memory
         std::vector<std::pair<qint64, std::string>> passing; // held: the values that passed, where few
+        // On a server, the temporary table its values that passed were put in as they were
+        // counted, for what is asked of them after (empty: asked of the dictionary again).
+        QString passed;
     };
     std::vector<Told> told;
     const std::vector<std::string_view> fields = where.fields();
@@ -97,13 +100,25 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             // The order's own field (a ticket number) has about a value a ticket: where its lines
             // lie in rowids is asked of it only if needed, below; of any other field in the same pass.
             const bool stretchToo = keyOrder && f != t.orderedBy;
-            engine::Statement& sum = c.cached(QStringLiteral("SELECT total(lines), count(*), %1 FROM main.%2 WHERE field = %3 AND %4")
-                                                  .arg(keyOrder ? (stretchToo ? QStringLiteral("min(lo), max(hi), min(first), max(last)")
-                                                                              : QStringLiteral("min(lo), max(hi)"))
-                                                                : QStringLiteral("min(first), max(last)"),
-                                                       dictionary)
-                                                  .arg(t.indexOf(f))
-                                                  .arg(one.test.where));
+            const QString figures = keyOrder ? (stretchToo ? QStringLiteral("min(lo), max(hi), min(first), max(last)") : QStringLiteral("min(lo), max(hi)"))
+                                             : QStringLiteral("min(first), max(last)");
+            const QString passing = QStringLiteral("main.%1 WHERE field = %2 AND %3").arg(dictionary).arg(t.indexOf(f)).arg(one.test.where);
+            QString sumSql = QStringLiteral("SELECT total(lines), count(*), %1 FROM %2").arg(figures, passing);
+            if (c.db->kind() == engine::Kind::Server && !one.on.rangedOnValues(t)) {
+                // A test of every value (like, containment, an order) is a pass over all of the
+                // field's values on a server (a hundred thousand part numbers: 20 ms): the values
+                // that pass are put in a table of their own as they are counted, and what is
+                // asked of them later is asked of it.
+                one.passed = QStringLiteral("pg_temp.p%1").arg(told.size());
+                c.db->exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS p%1 (id bigint, value text COLLATE \"C\", lines bigint, first bigint, "
+                                          "last bigint, lo bytea, hi bytea); DELETE FROM %2")
+                               .arg(told.size())
+                               .arg(one.passed));
+                sumSql = QStringLiteral("WITH p AS (INSERT INTO %1 SELECT id, value, lines, first, last, lo, hi FROM %2 RETURNING lines, first, last, lo, hi) "
+                                        "SELECT total(lines), count(*), %3 FROM p")
+                             .arg(one.passed, passing, figures);
+            }
+            engine::Statement& sum = c.cached(sumSql);
             sql::bindAll(sum, 1, one.test.binds);
             sum.executeStep();
             one.lines = sum.getColumn(0).getInt64();
@@ -192,6 +207,8 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
                 put.reset();
             }
             put.clearBindings();
+        } else if (!one.passed.isEmpty()) {
+            c.db->exec(QStringLiteral("INSERT INTO %1 SELECT id, value FROM %2").arg(m, one.passed));
         } else {
             engine::Statement& fill = c.cached(QStringLiteral("INSERT INTO %1 SELECT id, value FROM main.%2 WHERE field = %3 AND %4")
                                                    .arg(m, dictionary)
@@ -231,11 +248,14 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (throughIndex && best->stretch == 0) {
             // Found through the index if spread: where they lie may make the walk the quicker
             // (a month's tickets). Asked only now: the lines are few, and so are their values.
-            engine::Statement& where = c.cached(QStringLiteral("SELECT min(first), max(last) FROM main.%1 WHERE field = %2 AND %3")
-                                                    .arg(dictionary)
-                                                    .arg(t.indexOf(best->field))
-                                                    .arg(best->test.where));
-            sql::bindAll(where, 1, best->test.binds);
+            engine::Statement& where =
+                best->passed.isEmpty() ? c.cached(QStringLiteral("SELECT min(first), max(last) FROM main.%1 WHERE field = %2 AND %3")
+                                                      .arg(dictionary)
+                                                      .arg(t.indexOf(best->field))
+                                                      .arg(best->test.where))
+                                       : c.cached(QStringLiteral("SELECT min(first), max(last) FROM %1").arg(best->passed));
+            if (best->passed.isEmpty())
+                sql::bindAll(where, 1, best->test.binds);
             where.executeStep();
             stretch = where.getColumn(1).getInt64() - where.getColumn(0).getInt64() + 1;
             where.reset();

@@ -46,7 +46,7 @@ QString booksOnServer(const QString& dir, const QString& cache)
         const QString there = QString::fromLocal8Bit(books);
         auto here = db::Store::open(dir);
         auto server = db::Store::openServer(there);
-        for (std::string_view t : {db::tables::spinfo, db::tables::rkdj, db::tables::ckdj})
+        for (std::string_view t : {db::tables::spinfo, db::tables::kc, db::tables::rkdj, db::tables::ckdj, db::tables::ckth, db::tables::rkth})
             if (here->count(t) != server->count(t))
                 throw std::runtime_error("ARDENVO_BENCH_BOOKS names books other than the data set's (" + std::string(t) + ")");
         return there;

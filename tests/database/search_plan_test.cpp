@@ -145,6 +145,8 @@ TEST_F(SearchPlan, EveryPathFindsExactlyTheLinesInTheSetsOrder)
          Condition::contains("产品名称", QStringLiteral("火花")) && Condition::dateBetween("入库日期", d0.addDays(600), d0.addDays(900))},
         {"a location within late numbers", db::tables::ckdj,
          Condition::contains("货位", QStringLiteral("A-3")) && Condition::greater("出库票号", QStringLiteral("2004-06"))},
+        {"a name and a location, each tested on every value", db::tables::ckdj,
+         Condition::contains("产品名称", QStringLiteral("片")) && Condition::like("货位", QStringLiteral("A-%"))},
         {"a field without a dictionary", db::tables::rkdj, Condition::contains("车型", QStringLiteral("桑塔"))},
     };
     for (const Case& c : cases) {

@@ -5,8 +5,6 @@
 
 #include "database/backup.h"
 #include "database/error.h"
-#include "database/move.h"
-#include "database/password.h"
 #include "database/presence.h"
 #include "database/schema.h"
 #include "database/store.h"
@@ -61,9 +59,8 @@ void setBusiness(db::Store& s, const QString& name)
 
 TEST(ServerCopies, ABackupIsTheDataFilesAndARestoreBringsTheBooksBackOnTheServer)
 {
-    db::password::setCost(db::password::Cost::Minimal);
     ServerDatabase server;
-    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    testing_support::makeBooks(server);
     auto store = db::Store::openServer(server.conninfo());
     store->insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}});
     setBusiness(*store, QStringLiteral("长春汽配"));
@@ -117,11 +114,10 @@ TEST(ServerCopies, ABackupIsTheDataFilesAndARestoreBringsTheBooksBackOnTheServer
 
 TEST(ServerDesks, OnlyDesksOnTheSameBooksCountAsOthersRunning)
 {
-    db::password::setCost(db::password::Cost::Minimal);
     // Two shops' books on one server, in databases of their own.
     ServerDatabase mine, theirs;
     for (const ServerDatabase* books : {&mine, &theirs})
-        db::move::createOnServer(books->conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+        testing_support::makeBooks(*books);
     auto desk = db::Store::openServer(mine.conninfo());
     auto elsewhere = db::Store::openServer(theirs.conninfo());
     EXPECT_FALSE(desk->presence().othersRunning());

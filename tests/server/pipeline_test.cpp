@@ -5,8 +5,6 @@
 
 #include "database/engine.h"
 #include "database/error.h"
-#include "database/move.h"
-#include "database/password.h"
 #include "database/schema.h"
 #include "database/store.h"
 #include "support/pgserver.h"
@@ -36,9 +34,8 @@ void clash(db::Store& s)
 
 TEST(PipelinedWrites, AFailureIsToldByTheNextAnswerAndNothingOfTheTransactionStays)
 {
-    db::password::setCost(db::password::Cost::Minimal);
     testing_support::ServerDatabase server;
-    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    testing_support::makeBooks(server);
     auto store = db::Store::openServer(server.conninfo());
     store->insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00000")}});
 

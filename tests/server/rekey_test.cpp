@@ -5,8 +5,6 @@
 
 #include "database/collation.h"
 #include "database/error.h"
-#include "database/move.h"
-#include "database/password.h"
 #include "database/schema.h"
 #include "database/server.h"
 #include "database/store.h"
@@ -41,9 +39,8 @@ QString collationOf(db::server::Connection& pg)
 
 TEST(ServerRekey, ANewerStrokeOrderMakesEveryKeyAgainWhenTheDeskIsAlone)
 {
-    db::password::setCost(db::password::Cost::Minimal);
     testing_support::ServerDatabase server;
-    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    testing_support::makeBooks(server);
     {
         auto store = db::Store::openServer(server.conninfo());
         for (int i = 1; i <= 5; ++i)

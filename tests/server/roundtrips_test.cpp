@@ -5,8 +5,6 @@
 
 #include "database/cursor.h"
 #include "database/engine.h"
-#include "database/move.h"
-#include "database/password.h"
 #include "database/resultset.h"
 #include "database/schema.h"
 #include "database/store.h"
@@ -48,9 +46,8 @@ void addLines(db::Store& s, int from, int to)
 
 TEST(RoundTrips, AreFewAndTheSameWhateverTheSizeOfTheRegister)
 {
-    db::password::setCost(db::password::Cost::Minimal);
     testing_support::ServerDatabase server;
-    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    testing_support::makeBooks(server);
     auto store = db::Store::openServer(server.conninfo());
     std::vector<qint64> firstPage;
     for (int lines : {150, 1500}) {
@@ -111,9 +108,8 @@ qint64 saveTrips(db::Store& s, db::Movement m, int lines, int round)
 
 TEST(RoundTrips, ATicketSaveIsTheSameFewWhateverTheTicketsSize)
 {
-    db::password::setCost(db::password::Cost::Minimal);
     testing_support::ServerDatabase server;
-    db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    testing_support::makeBooks(server);
     auto store = db::Store::openServer(server.conninfo());
     int round = 0;
     for (db::Movement m : {db::Movement::StockIn, db::Movement::StockOut}) {

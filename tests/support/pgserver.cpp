@@ -1,5 +1,7 @@
 #include "support/pgserver.h"
 
+#include "database/move.h"
+#include "database/password.h"
 #include "database/server.h"
 
 #include <QDir>
@@ -97,6 +99,12 @@ ServerDatabase::~ServerDatabase()
 QString ServerDatabase::conninfo() const
 {
     return QStringLiteral("host=%1 dbname=%2 user=ardenvo").arg(host(), name_);
+}
+
+void makeBooks(const ServerDatabase& db)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    db::move::createOnServer(db.conninfo(), QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
 }
 
 } // namespace testing_support

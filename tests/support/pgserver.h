@@ -44,4 +44,8 @@ private:
     QString name_;
 };
 
+// The books of a first start on the database (administrator 0001 "admin", password "secret"),
+// passwords hashed at the cheapest cost: where most server tests begin.
+void makeBooks(const ServerDatabase& db);
+
 } // namespace testing_support

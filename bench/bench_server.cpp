@@ -451,7 +451,9 @@ void storeFirstPage(OnStore& o)
     benchmark::DoNotOptimize(set->rowsAt(0, 128).size());
     if (g_state) {
         g_state->PauseTiming();
+        const qint64 before = db::engine::serverRoundTrips();
         set.reset();
+        g_untimedTrips += db::engine::serverRoundTrips() - before;
         g_state->ResumeTiming();
     }
 }

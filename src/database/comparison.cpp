@@ -147,6 +147,11 @@ bool likePieces(std::string_view v, const std::vector<Piece>& pieces)
 
 } // namespace
 
+std::string orderedPrefix(std::string_view v, int width, size_t n)
+{
+    return paddedPrefix(v, width, n);
+}
+
 bool exact(std::string_view v, std::string_view t)
 {
     return text::rtrimBlanks(v) == text::rtrimBlanks(t);

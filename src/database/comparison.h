@@ -51,6 +51,8 @@ class OrderedTest {
 public:
     OrderedTest(const Collator& c, std::string_view t, int width, bool star);
     int operator()(std::string_view v);
+    // How many characters of a value it looks at.
+    size_t length() const { return n_; }
 
 private:
     const Collator* c_;
@@ -64,6 +66,10 @@ private:
     int lastResult_ = 0;
     bool haveLast_ = false;
 };
+
+// What the ordered rules look at of a value: its first n characters, the value filled out with
+// blanks to its width.
+std::string orderedPrefix(std::string_view v, int width, size_t n);
 
 // A like pattern split once, applied to many values.
 class LikePattern {

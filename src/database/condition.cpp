@@ -387,4 +387,23 @@ std::function<bool(std::string_view)> Condition::valueTest(const TableDef& table
     };
 }
 
+std::optional<std::vector<Condition::OrderedTerm>> Condition::orderedTerms() const
+{
+    std::vector<OrderedTerm> out;
+    for (const Term& t : terms_) {
+        OrderedTerm o{t.text.toStdString()};
+        switch (t.rule) {
+        case Rule::Less: break;
+        case Rule::LessThanStar: o.star = true; break;
+        case Rule::NotAfter: o.passesEqual = true; break;
+        case Rule::Greater: o.passesAfter = true; break;
+        case Rule::GreaterThanStar: o.star = o.passesAfter = true; break;
+        case Rule::NotBefore: o.passesAfter = o.passesEqual = true; break;
+        default: return std::nullopt;
+        }
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
 } // namespace db

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string_view>
 #include <string>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -101,6 +102,16 @@ public:
     // of them in turn: each ordered term compares a prefix it has seen once. The collator must
     // outlive the test.
     std::function<bool(std::string_view)> valueTest(const TableDef& table, const Collator& c) const;
+
+    // The terms (all on one text field) where each is an ordered rule: the text each compares
+    // with, whether followed by "*", and whether the values after it pass (else those before).
+    struct OrderedTerm {
+        std::string text;
+        bool star = false;
+        bool passesAfter = false;
+        bool passesEqual = false; // a value neither before nor after the text passes
+    };
+    std::optional<std::vector<OrderedTerm>> orderedTerms() const;
 
 private:
     struct Term {

@@ -72,6 +72,9 @@ public:
     // answers it with the next one the program waits for (which reports its failure, and the
     // transaction's end does at the latest); otherwise it is exec.
     virtual void execLater() { exec(); }
+    // The statement's rows are few (a screenful, a batch asked by rowid): a server sends them all
+    // in one answer, where a read that may be long comes a row at a time.
+    virtual void fewRows() {}
     // Ready to run again, with the same values; clearBindings lets them go.
     virtual void reset() noexcept = 0;
     virtual void clearBindings() noexcept = 0;
@@ -110,6 +113,10 @@ public:
     virtual void beginWrite() = 0;
     // Stops the statement running on the connection, from another thread.
     virtual void interrupt() noexcept = 0;
+    // Whether the connection can be used again after what it last ran (a pool asks before it keeps
+    // it). It ends a transaction left open; a server's is not fit once lost, and after
+    // interrupt() it first spends the cancel, which could otherwise stop the next statement sent.
+    virtual bool fitForReuse() noexcept { return true; }
     // How long a write waits for another's lock before it is reported busy.
     virtual void setLockWait(int ms) = 0;
     // Runs f whenever the connection has been made again after it was lost (a server restarted):
@@ -123,9 +130,10 @@ public:
     virtual SQLite::Database* embedded() { return nullptr; }
 };
 
-// How many round trips to servers the program's connections have made so far (every statement
-// sent and waited for, every preparation, every connection made again), for the benchmarks and
-// tests that count them.
+// How many round trips to servers the calling thread has made so far on the program's connections
+// (every statement sent and waited for, every preparation, every connection made again), for the
+// benchmarks and tests that count them: a search's gathering in the background, which no screen
+// waits for, is its own thread's.
 qint64 serverRoundTrips();
 
 // Wraps an open connection of the embedded engine.

@@ -85,6 +85,17 @@ public:
         begin_->exec();
     }
     void interrupt() noexcept override { sqlite3_interrupt(db_->getHandle()); }
+    bool fitForReuse() noexcept override
+    {
+        if (!inTransaction())
+            return true;
+        try {
+            db_->exec("ROLLBACK");
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
     void setLockWait(int ms) override { sqlite3_busy_timeout(db_->getHandle(), ms); }
     SQLite::Database* embedded() override { return db_.get(); }
     void dropOwnStatements() override { begin_.reset(); }

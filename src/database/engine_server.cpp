@@ -172,18 +172,19 @@ std::string serverDialect(const QString& sqlText, std::vector<int>* places)
 
 namespace {
 
-std::atomic<qint64> g_trips{0};
+// Each thread's own: what a screen waits for is its thread's, a search's gathering is another's.
+thread_local qint64 t_trips = 0;
 
 void trip()
 {
-    g_trips.fetch_add(1, std::memory_order_relaxed);
+    ++t_trips;
 }
 
 } // namespace
 
 qint64 serverRoundTrips()
 {
-    return g_trips.load();
+    return t_trips;
 }
 
 namespace {
@@ -279,7 +280,7 @@ public:
         if (!started_)
             start();
         if (whole_) {
-            // The rows of a statement answered with a pipeline's writes, all there at once.
+            // The rows of a statement answered with a pipeline's writes, or of few rows, all there at once.
             if (wholeAt_ < PQntuples(whole_)) {
                 row_ = whole_;
                 rowAt_ = wholeAt_++;
@@ -384,6 +385,7 @@ public:
         started_ = false;
     }
     void clearBindings() noexcept override { std::fill(set_.begin(), set_.end(), false); }
+    void fewRows() override { few_ = true; }
 
     bool isNull(int c) const override { return !row_ || PQgetisnull(row_, rowAt_, c); }
     std::int64_t int64(int c) const override
@@ -522,6 +524,20 @@ private:
         prepareOnce();
         auto [values, lengths, formats] = params();
         trip();
+        if (few_) {
+            // A few rows: one answer, not a result made for each row.
+            PGresult* r = PQexecPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
+                const db::Error e = server::errorOf(pg(), r, link_->conn->describe(), QString::fromStdString(sql_));
+                PQclear(r);
+                throw e;
+            }
+            link_->noteState();
+            started_ = true;
+            whole_ = r;
+            wholeAt_ = 0;
+            return;
+        }
         if (!PQsendQueryPrepared(pg(), name_.c_str(), count_, values.data(), lengths.data(), formats.data(), 0))
             throw server::errorOf(pg(), nullptr, link_->conn->describe(), QString::fromStdString(sql_));
         PQsetSingleRowMode(pg());
@@ -568,7 +584,8 @@ private:
     int changes_ = 0;
     PGresult* row_ = nullptr;
     int rowAt_ = 0;             // the row of row_ the statement stands on
-    PGresult* whole_ = nullptr; // all the rows, for a statement answered with a pipeline
+    PGresult* whole_ = nullptr; // all the rows, for a statement answered with a pipeline or of few rows
+    bool few_ = false;
     int wholeAt_ = 0;
     std::deque<PGresult*> rest_;
     PGresult* failure_ = nullptr;
@@ -778,8 +795,31 @@ public:
     void interrupt() noexcept override
     {
         char why[256];
+        interrupted_ = true;
         if (cancel_)
             PQcancel(cancel_, why, sizeof why);
+    }
+    bool fitForReuse() noexcept override
+    {
+        if (link_->lost())
+            return false;
+        if (!interrupted_.exchange(false) && !inTransaction())
+            return true;
+        // PQcancel returns once the server has signalled the session, so the signal is there before
+        // the session reads anything sent after: it stops the statement that was running, or is
+        // ignored by an idle session, or stops the first statement sent after, then spent. Each
+        // try ends the transaction the cancel may have left and runs a statement that must pass.
+        for (int tries = 0; tries < 3 && !link_->lost(); ++tries) {
+            try {
+                if (inTransaction())
+                    exec(QStringLiteral("ROLLBACK"));
+                exec(QStringLiteral("SELECT 1"));
+                if (!inTransaction())
+                    return true;
+            } catch (...) {
+            }
+        }
+        return false;
     }
     void setLockWait(int ms) override
     {
@@ -791,6 +831,7 @@ private:
     std::unique_ptr<server::Connection> conn_;
     std::shared_ptr<Link> link_;
     PGcancel* cancel_ = nullptr;
+    std::atomic<bool> interrupted_{false};
     int lockWaitMs_ = 5000;
     std::vector<std::function<void()>> hooks_;
 };

@@ -1,6 +1,7 @@
 #include "database/heldvalues.h"
 
 #include "database/collation.h"
+#include "database/comparison.h"
 #include "database/datadir.h"
 #include "database/readpool.h"
 #include "database/schema.h"
@@ -101,6 +102,8 @@ void HeldValues::load(ReadConnection& c, qint64 last, qint64 removals)
     last_.clear();
     lines_.clear();
     order_.clear();
+    prefixesInOrder_.clear();
+    blocksBuilt_ = false;
     // The keys only for the order (one block, read once): the dictionary is in the order of the
     // values' bytes, which for ticket numbers of digits, hyphens and small letters is already the
     // stroke order's, so the sort is mostly a check.
@@ -152,6 +155,11 @@ void HeldValues::add(ReadConnection& c, std::string_view value, qint64 rowid)
         const uint32_t i = *slot - 1;
         ++lines_[i];
         last_[i] = std::max(last_[i], rowid);
+        if (blocksBuilt_) {
+            const size_t b = placeOf_[i] / kBlock;
+            ++blockLines_[b];
+            blockLast_[b] = std::max(blockLast_[b], rowid);
+        }
         return;
     }
     // A value new to the register: its number is the dictionary's.
@@ -172,7 +180,31 @@ void HeldValues::add(ReadConnection& c, std::string_view value, qint64 rowid)
         const Collator& coll = c.collator;
         auto at = std::upper_bound(order_.begin(), order_.end(), i,
                                    [&](uint32_t a, uint32_t b) { return coll.compare(text(a), text(b)) < 0; });
+        const size_t place = size_t(at - order_.begin());
         order_.insert(at, i);
+        // The prefixes known to keep the order still do if they keep it with the neighbours.
+        for (size_t n = 1; n < prefixesInOrder_.size(); ++n) {
+            if (prefixesInOrder_[n] != 1)
+                continue;
+            const std::string mine = compare::orderedPrefix(value, width_, n);
+            if ((place > 0 && coll.compare(compare::orderedPrefix(text(order_[place - 1]), width_, n), mine) > 0) ||
+                (place + 1 < order_.size() && coll.compare(mine, compare::orderedPrefix(text(order_[place + 1]), width_, n)) > 0))
+                prefixesInOrder_[n] = 2;
+        }
+        if (blocksBuilt_ && place + 1 == order_.size()) {
+            // At the end, as a new ticket number mostly is: the last block grows.
+            placeOf_.push_back(uint32_t(place));
+            if (place % kBlock == 0) {
+                blockLines_.push_back(0);
+                blockFirst_.push_back(rowid);
+                blockLast_.push_back(rowid);
+            }
+            ++blockLines_.back();
+            blockFirst_.back() = std::min(blockFirst_.back(), rowid);
+            blockLast_.back() = std::max(blockLast_.back(), rowid);
+        } else {
+            blocksBuilt_ = false;
+        }
     }
     if (2 * lines_.size() + 2 > slots_.size())
         rehash();
@@ -182,15 +214,15 @@ void HeldValues::add(ReadConnection& c, std::string_view value, qint64 rowid)
 
 qint64 HeldValues::update(ReadConnection& c)
 {
-    engine::Statement& removed = c.cached(QStringLiteral("SELECT value FROM main.%1 WHERE key = ?").arg(QLatin1String(datadir::kMetaTable)));
-    removed.bind(1, removalsKey(t_).toStdString());
-    const qint64 removals = removed.executeStep() ? removed.getColumn(0).getInt64() : 0;
-    removed.reset();
-    removed.clearBindings();
-    engine::Statement& lastSt = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t_)));
-    lastSt.executeStep();
-    const qint64 last = lastSt.getColumn(0).getInt64();
-    lastSt.reset();
+    // The removals of lines recorded and the register's last line, in one statement.
+    engine::Statement& st = c.cached(QStringLiteral("SELECT ifnull((SELECT value FROM main.%1 WHERE key = ?), '0'), (SELECT ifnull(max(rowid), 0) FROM %2)")
+                                         .arg(QLatin1String(datadir::kMetaTable), sql::qualified(t_)));
+    st.bind(1, removalsKey(t_).toStdString());
+    st.executeStep();
+    const qint64 removals = st.getColumn(0).getInt64();
+    const qint64 last = st.getColumn(1).getInt64();
+    st.reset();
+    st.clearBindings();
     if (!loaded_ || removals != removals_) {
         load(c, last, removals);
         return last;
@@ -224,7 +256,28 @@ HeldValues::Told HeldValues::tell(ReadConnection& c, const Condition& on, qint64
     Told out;
     // A read older than the values held (another search brought them past it) is told what the
     // later register holds: more lines, never fewer, so where they lie stays true for it.
-    out.asRead = update(c) == upTo_;
+    out.lastLine = update(c);
+    out.asRead = out.lastLine == upTo_;
+
+    if (keyOrder_ && !lines_.empty()) {
+        if (const auto stretch = orderedStretch(c.collator, on)) {
+            const auto [from, to] = *stretch;
+            out.values = qint64(to - from);
+            if (out.values == 0)
+                return out;
+            sumStretch(from, to, out);
+            if (out.values <= keepAtMost)
+                for (size_t k = from; k < to; ++k)
+                    out.passing.emplace_back(id_[order_[k]], std::string(text(order_[k])));
+            out.lo = c.collator.sortKey(text(order_[from]));
+            out.hi = c.collator.sortKey(text(order_[to - 1]));
+            // Texts of one key (that differ only in what the order disregards) lie side by side;
+            // where one outside the stretch shares an end's key, its lines are tested one by one.
+            out.wholeStretch = (from == 0 || c.collator.sortKey(text(order_[from - 1])) != out.lo) &&
+                               (to == order_.size() || c.collator.sortKey(text(order_[to])) != out.hi);
+            return out;
+        }
+    }
 
     const std::function<bool(std::string_view)> passes = on.valueTest(t_, c.collator);
     const size_t n = lines_.size();
@@ -257,6 +310,106 @@ HeldValues::Told HeldValues::tell(ReadConnection& c, const Condition& on, qint64
         out.hi = c.collator.sortKey(text(greatest));
     }
     return out;
+}
+
+bool HeldValues::prefixesInOrder(const Collator& coll, size_t n)
+{
+    if (n >= prefixesInOrder_.size())
+        prefixesInOrder_.resize(n + 1, 0);
+    if (prefixesInOrder_[n] == 0) {
+        // Once for each length asked, over the values in order: each prefix compared with the one
+        // before where they differ (a day's tickets share their first ten characters).
+        bool inOrder = true;
+        std::string before = compare::orderedPrefix(text(order_[0]), width_, n);
+        for (size_t k = 1; k < order_.size() && inOrder; ++k) {
+            std::string mine = compare::orderedPrefix(text(order_[k]), width_, n);
+            if (mine != before && coll.compare(before, mine) > 0)
+                inOrder = false;
+            before = std::move(mine);
+        }
+        prefixesInOrder_[n] = inOrder ? 1 : 2;
+    }
+    return prefixesInOrder_[n] == 1;
+}
+
+std::optional<std::pair<size_t, size_t>> HeldValues::orderedStretch(const Collator& coll, const Condition& on)
+{
+    const auto terms = on.orderedTerms();
+    if (!terms || terms->empty())
+        return std::nullopt;
+    // Along an order its prefixes keep, a term's outcome changes once at most (before the text,
+    // neither, after it): the values that pass are found by halving, and those of all the terms
+    // are the stretch they have in common.
+    size_t from = 0, to = order_.size();
+    for (const Condition::OrderedTerm& term : *terms) {
+        compare::OrderedTest test(coll, term.text, width_, term.star);
+        if (test.length() == 0 || !prefixesInOrder(coll, test.length()))
+            return std::nullopt;
+        auto passes = [&](size_t k) {
+            const int r = test(text(order_[k]));
+            return r == 0 ? term.passesEqual : (r > 0) == term.passesAfter;
+        };
+        // The first place of the values after the text's, and of those not before it.
+        auto firstWhere = [&](auto&& is) {
+            size_t lo = 0, hi = order_.size();
+            while (lo < hi) {
+                const size_t mid = lo + (hi - lo) / 2;
+                if (is(mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        };
+        if (term.passesAfter)
+            from = std::max(from, firstWhere(passes));
+        else
+            to = std::min(to, firstWhere([&](size_t k) { return !passes(k); }));
+    }
+    return std::pair(from, std::max(from, to));
+}
+
+void HeldValues::buildBlocks()
+{
+    placeOf_.assign(order_.size(), 0);
+    for (size_t k = 0; k < order_.size(); ++k)
+        placeOf_[order_[k]] = uint32_t(k);
+    const size_t blocks = (order_.size() + kBlock - 1) / kBlock;
+    blockLines_.assign(blocks, 0);
+    blockFirst_.assign(blocks, std::numeric_limits<qint64>::max());
+    blockLast_.assign(blocks, 0);
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const uint32_t i = order_[k];
+        const size_t b = k / kBlock;
+        blockLines_[b] += lines_[i];
+        blockFirst_[b] = std::min(blockFirst_[b], first_[i]);
+        blockLast_[b] = std::max(blockLast_[b], last_[i]);
+    }
+    blocksBuilt_ = true;
+}
+
+void HeldValues::sumStretch(size_t from, size_t to, Told& out)
+{
+    if (!blocksBuilt_)
+        buildBlocks();
+    out.first = std::numeric_limits<qint64>::max();
+    auto one = [&](size_t k) {
+        const uint32_t i = order_[k];
+        out.lines += lines_[i];
+        out.first = std::min(out.first, first_[i]);
+        out.last = std::max(out.last, last_[i]);
+    };
+    size_t k = from;
+    for (; k < to && k % kBlock != 0; ++k)
+        one(k);
+    for (; k + kBlock <= to; k += kBlock) {
+        const size_t b = k / kBlock;
+        out.lines += blockLines_[b];
+        out.first = std::min(out.first, blockFirst_[b]);
+        out.last = std::max(out.last, blockLast_[b]);
+    }
+    for (; k < to; ++k)
+        one(k);
 }
 
 } // namespace db

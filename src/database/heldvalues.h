@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,6 +44,10 @@ public:
         std::vector<std::pair<qint64, std::string>> passing;
         // The values held are the register as the caller's read sees it (not a later one).
         bool asRead = true;
+        qint64 lastLine = 0; // the register's last line as the caller's read sees it
+        // Every line whose order's key lies from lo to hi holds a value that passes: the stretch
+        // alone finds them, with no test of each line.
+        bool wholeStretch = false;
     };
     // Inside the caller's read, on its connection: brings the values up to the register as that
     // read sees it, then tests every one.
@@ -61,6 +66,13 @@ private:
     qint64 update(ReadConnection& c); // the register's last line as the read sees it
     void load(ReadConnection& c, qint64 last, qint64 removals);
     void add(ReadConnection& c, std::string_view value, qint64 rowid);
+    // Where every term is an ordered rule and the values' prefixes it looks at keep the register's
+    // order, the values that pass are one stretch of that order: its places [from, to).
+    std::optional<std::pair<size_t, size_t>> orderedStretch(const Collator& coll, const Condition& on);
+    bool prefixesInOrder(const Collator& coll, size_t n);
+    // The lines, the first and the latest line of the values at places [from, to) of the order.
+    void sumStretch(size_t from, size_t to, Told& out);
+    void buildBlocks();
     std::string_view text(uint32_t i) const { return std::string_view(text_).substr(at_[i], at_[i + 1] - at_[i]); }
     uint32_t* slotOf(std::string_view value);
     void rehash();
@@ -84,6 +96,15 @@ private:
     std::vector<qint64> id_, first_, last_;
     std::vector<uint32_t> lines_;
     std::vector<uint32_t> order_; // entries in the register's order (a register with one)
+    // For each length n, whether every value's first n characters (blank-filled) sort no earlier
+    // than the value's before it in the order: 0 not known yet, 1 they do, 2 they do not.
+    std::vector<uint8_t> prefixesInOrder_;
+    // Sums over the order in blocks of kBlock places: each entry's place, and each block's lines,
+    // least first and greatest latest line (built when first wanted, kept as lines are added).
+    static constexpr size_t kBlock = 256;
+    bool blocksBuilt_ = false;
+    std::vector<uint32_t> placeOf_;
+    std::vector<qint64> blockLines_, blockFirst_, blockLast_;
     std::vector<uint32_t> slots_; // open addressing by text: entry + 1, 0 empty
 };
 

@@ -61,21 +61,27 @@ namespace {
 // Rows are read by rowid in batches of one of these sizes, each a statement kept on the
 // connection; the places a batch does not need are given no rowid.
 constexpr int kBatchSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 64, 128};
+constexpr size_t kServerBatch = 4096;
 
 } // namespace
 
 std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowids, size_t n)
 {
     std::vector<Row> out(n);
+    const bool server = db->kind() == engine::Kind::Server;
     for (size_t done = 0; done < n;) {
         const size_t left = n - done;
         size_t b = 0;
         while (b + 1 < std::size(kBatchSizes) && size_t(kBatchSizes[b]) < left)
             ++b;
-        const int size = kBatchSizes[b];
+        // A server plans a statement of many arms slowly (128 of them: 25 ms, once a connection):
+        // there the rowids are one array, any number of them in one statement.
+        const int size = server ? int(std::min(left, kServerBatch)) : kBatchSizes[b];
         const size_t take = std::min(left, size_t(size));
-        auto& st = byRowid[{t.name, size}];
-        if (!st) {
+        auto& st = byRowid[{t.name, server ? 0 : size}];
+        if (!st && server) {
+            st = db->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ANY(CAST(? AS bigint[]))").arg(sql::columns(t), sql::qualified(t)));
+        } else if (!st) {
             // One direct lookup per rowid, in one statement.
             const QString one = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(sql::columns(t), sql::qualified(t));
             QStringList arms;
@@ -88,7 +94,18 @@ std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowid
         for (size_t i = 0; i < take; ++i)
             place[i] = {rowids[done + i], done + i};
         std::sort(place.begin(), place.end());
-        for (int i = 0; i < size; ++i) {
+        if (server) {
+            st->fewRows();
+            std::string ids = "{";
+            for (size_t i = 0; i < take; ++i) {
+                if (i > 0)
+                    ids += ',';
+                ids += std::to_string(rowids[done + i]);
+            }
+            ids += '}';
+            st->bind(1, std::string_view(ids));
+        }
+        for (int i = 0; i < size && !server; ++i) {
             if (size_t(i) < take)
                 st->bind(i + 1, std::int64_t(rowids[done + size_t(i)]));
             else
@@ -98,12 +115,10 @@ std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowid
         while (st->step()) {
             const qint64 id = st->int64(0);
             auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));
-            // A rowid asked for twice fills both places.
+            // A rowid asked for twice fills both places (a server's array finds its row once).
             for (; at != place.end() && at->first == id; ++at)
-                if (out[at->second].isNull()) {
+                if (out[at->second].isNull())
                     out[at->second] = sql::readRow(*st, t);
-                    break;
-                }
         }
         done += take;
     }
@@ -125,6 +140,8 @@ std::unique_ptr<ReadConnection> ReadPool::take()
 
 void ReadPool::give(std::unique_ptr<ReadConnection> c)
 {
+    if (!c || !c->db->fitForReuse())
+        return;
     std::lock_guard lock(mutex_);
     if (!closed_ && idle_.size() < 8)
         idle_.push_back(std::move(c));

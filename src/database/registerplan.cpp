@@ -70,6 +70,8 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         QString passed;
     };
     std::vector<Told> told;
+    // A field whose values that pass are every one from the least key to the greatest.
+    std::string_view wholeStretch;
     const std::vector<std::string_view> fields = where.fields();
     for (std::string_view f : fields) {
         // An exact text is a lookup of the field's own index where it has one; every other test
@@ -88,12 +90,15 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             one.values = h.values;
             one.countKnown = h.asRead;
             one.passing = std::move(h.passing);
+            p.lastLine = h.lastLine;
             if (h.lines > 0) {
                 one.stretch = h.last - h.first + 1;
                 if (keyOrder)
                     narrow(p.keys, h.lo, h.hi);
                 else
                     narrow(p.rowids, h.first, h.last);
+                if (keyOrder && h.wholeStretch)
+                    wholeStretch = f;
             }
         } else {
             // Where the lines lie: by sort key in the order's key, by rowid in stored order.
@@ -239,10 +244,13 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         if (stretch == 0) {
             // Spread over the whole register unless asked: a register's rowids run from 1 without
             // gaps, so its last is its number of lines.
-            engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
-            last.executeStep();
-            stretch = last.getColumn(0).getInt64();
-            last.reset();
+            if (!p.lastLine) {
+                engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+                last.executeStep();
+                p.lastLine = last.getColumn(0).getInt64();
+                last.reset();
+            }
+            stretch = *p.lastLine;
         }
         throughIndex = findsThroughIndex(best->lines, stretch, sortsIndexOnly);
         if (throughIndex && best->stretch == 0) {
@@ -262,6 +270,10 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
             where.clearBindings();
             throughIndex = findsThroughIndex(best->lines, stretch, sortsIndexOnly);
         }
+    }
+    if (best && throughIndex && best->field == wholeStretch) {
+        // The order's index walked over the stretch reads the lines found and no other, in order.
+        throughIndex = false;
     }
     if (best && throughIndex && c.db->kind() == engine::Kind::Server && keyOrder && p.keys && best->values > kFewValues) {
         // A server's planner walks the order's index over the stretch and stops at a screenful,
@@ -283,13 +295,16 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         // (a range of ticket numbers) by its terms as they stand, the ordered rules remembering
         // each prefix they have seen.
         for (const Told& one : told)
-            if (one.values <= kFewValues && !one.on.rangedOnIndex(t))
+            if (one.values <= kFewValues && !one.on.rangedOnIndex(t) && one.field != wholeStretch)
                 membership(one);
         p.hint = keyOrder ? QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field))
                           : order.field.empty() ? QStringLiteral(" NOT INDEXED") : QString();
-        if (p.keys && keyOrder)
+        if (p.keys && keyOrder) {
             stretch = QStringLiteral("%1 BETWEEN ? AND ?").arg(key);
-        else
+            // The stretch is that field's test itself: its lines are not tested one by one.
+            if (!wholeStretch.empty())
+                p.rest = p.rest.without(wholeStretch);
+        } else
             p.keys.reset();
         if (p.rowids && order.field.empty())
             stretch = QStringLiteral("rowid BETWEEN ? AND ?");

@@ -62,6 +62,8 @@ struct RegisterPlan {
     QString hint;                // " INDEXED BY …", " NOT INDEXED" or nothing
     std::string key;             // of the statement's text, for the connection's kept statements
     std::optional<qint64> exactCount;
+    // The register's last line as the plan's read saw it, where the plan asked.
+    std::optional<qint64> lastLine;
     bool findsNothing = false;
     // The walk's stretch: sort keys of the order's field, or rowids in stored order.
     std::optional<std::pair<QByteArray, QByteArray>> keys;

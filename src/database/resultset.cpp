@@ -68,24 +68,16 @@ struct ResultSet::Rows {
 
     ~Rows()
     {
-        bool interrupted = false;
         if (worker.joinable()) {
             stop = true;
             {
                 // The worker gives a register's connection back under the mutex: interrupt only
                 // a read that is still this set's own.
                 std::lock_guard lock(mutex);
-                if (conn) {
+                if (conn)
                     conn->db->interrupt();
-                    interrupted = true;
-                }
             }
             worker.join();
-        }
-        if (conn && interrupted && conn->db->kind() == engine::Kind::Server) {
-            // A server's cancel arrives when it arrives: it could stop the next statement sent on
-            // the connection, whoever's. The connection goes, and the server ends what it held.
-            conn.reset();
         }
         if (conn) {
             try {
@@ -191,18 +183,15 @@ void gatherRowids(ResultSet::Rows& r, engine::Statement& st, size_t skip)
         if (!error)
             error = e;
     }
-    // A read that failed or was stopped: on a server its connection is not handed on (a cancel
-    // that arrives late could stop the next search's statement on it, and whatever the
-    // transaction made went with it). An embedded connection is whole once its read has ended;
-    // its temporary tables of passing values are made again when next wanted, as a failure may
-    // have undone the transaction that made them. (Opening another for the next search costs
-    // that search 5 ms.)
-    if (done && error && done->db->kind() == engine::Kind::Embedded && !done->db->inTransaction()) {
+    // A read that failed or was stopped is handed on too (opening another connection would cost
+    // the next search 5 ms on a data directory, and on a server every statement prepared again):
+    // the pool keeps it once its transaction is ended and, on a server, a cancel sent to it is
+    // spent. Its temporary tables of passing values are made again when next wanted, as a failure
+    // may have undone the transaction that made them.
+    if (done && error)
         done->valueTables = 0;
+    if (done)
         r.pool->give(std::move(done));
-    } else if (done && !error) {
-        r.pool->give(std::move(done));
-    }
     r.finish(std::move(error));
 }
 
@@ -267,6 +256,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 engine::Statement& whole = c.cachedBy(plan.key + "|whole", [&] {
                     return QStringLiteral("SELECT ") + sql::columns(t) + plan.fromWhere(t, coll) + sql::orderBy(t, order);
                 });
+                whole.fewRows();
                 sql::bindAll(whole, 1, rows->binds);
                 while (whole.executeStep()) {
                     rows->rowids.push_back(whole.getColumn(0).getInt64());
@@ -280,13 +270,21 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 // only a screenful (and one more), the whole sort is left to the background.
                 if (!c.db->inTransaction())
                     readTogether();
-                auto& top = c.select(t, plan.key + "|top", [&] {
-                    return plan.fromWhere(t, coll) + sql::orderBy(t, order) + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
+                // A server sorts no more than a screenful here, and its rows come whole with it,
+                // in the same round trip; the embedded engine sorts the rowids of what it finds.
+                const bool whole = c.db->kind() == engine::Kind::Server;
+                engine::Statement& top = c.cachedBy(plan.key + (whole ? "|top whole" : "|top"), [&] {
+                    return QStringLiteral("SELECT ") + (whole ? sql::columns(t) : QStringLiteral("rowid")) + plan.fromWhere(t, coll) + sql::orderBy(t, order) +
+                           QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
                 });
-                sql::bindAllInPlace(*top.statement, 1, rows->binds);
-                while (top.statement->step())
-                    rows->rowids.push_back(top.statement->int64(0));
-                top.statement->release();
+                top.fewRows();
+                sql::bindAllInPlace(top, 1, rows->binds);
+                while (top.step()) {
+                    rows->rowids.push_back(top.int64(0));
+                    if (whole && rows->first.size() < size_t(kRowsReadAlong))
+                        rows->first.push_back(sql::readRow(top, t));
+                }
+                top.release();
                 more = rows->rowids.size() > size_t(kRowsReadAlong);
                 handed = rows->rowids.size();
             } else {
@@ -306,10 +304,14 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
             } else {
                 // Asked while the search's read is still open (its statement stepping, or its
                 // transaction), so it is the register as the search reads it.
-                engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
-                last.executeStep();
-                rows->lastLine = last.getColumn(0).getInt64();
-                last.reset();
+                if (plan.lastLine) {
+                    rows->lastLine = *plan.lastLine;
+                } else {
+                    engine::Statement& last = c.cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(sql::qualified(t)));
+                    last.executeStep();
+                    rows->lastLine = last.getColumn(0).getInt64();
+                    last.reset();
+                }
                 if (handed > 0)
                     sql::bindAllInPlace(st, 1, rows->binds);
                 rows->worker = std::thread([r = rows.get(), &st, handed] { gatherRowids(*r, st, handed); });
@@ -328,6 +330,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         engine::Statement& st = c.cachedBy("first|" + shape, [&] {
             return QStringLiteral("SELECT ") + sql::columns(t) + fromWhereOrder() + QStringLiteral(" LIMIT %1").arg(kRowsReadAlong + 1);
         });
+        st.fewRows();
         sql::bindAll(st, 1, rows->binds);
         while (st.executeStep())
             rows->first.push_back(sql::readRow(st, t));

@@ -290,3 +290,45 @@ TEST(HeldTicketNumbers, FollowTheRegisterAndAnswerEveryRuleAsTheLinesDo)
     }
     expectEveryRule("after the registers were emptied and filled again as long");
 }
+
+// Where the ordered rule keeps the register's order, the numbers that pass are one stretch of it,
+// read by the order's keys alone; a number outside the stretch whose key is an end's (texts that
+// differ only in a character the order disregards) keeps the rule tested on each line.
+TEST(HeldTicketNumbers, AStretchOfKeysFindsNoLineOfAnEqualKeyOutsideIt)
+{
+    TempData data;
+    db::Store& s = data.store();
+    const QString ignored = QStringLiteral("b") + QChar(0x01) + QStringLiteral("c");
+    ASSERT_EQ(s.collator().sortKey(ignored), s.collator().sortKey(QStringLiteral("bc")));
+    std::vector<db::Row> lines;
+    for (const QString& number : {QStringLiteral("a"), ignored, QStringLiteral("bc"), QStringLiteral("c")})
+        for (int i = 0; i < 300; ++i) {
+            db::Row r(db::schema::table(db::tables::rkdj));
+            r.set("入库票号", number);
+            r.set("产品编号", QStringLiteral("SP%1").arg(i));
+            lines.push_back(r);
+        }
+    s.insertAll(lines);
+    for (const auto& [c, want] : {std::pair{Condition::greater("入库票号", QStringLiteral("bb")), 600},
+                                  std::pair{Condition::notBefore("入库票号", QStringLiteral("bc")), 600},
+                                  std::pair{Condition::less("入库票号", QStringLiteral("bc")), 600},
+                                  std::pair{Condition::greater("入库票号", QStringLiteral("a")), 900}}) {
+        const db::ResultSet rs = s.select(db::tables::rkdj, c, db::Order::by("入库票号"));
+        int found = 0;
+        for (const db::Row& r : rs.rowsAt(0, rs.count()))
+            found += c.matches(r, s.collator()) ? 1 : 0;
+        EXPECT_EQ(rs.count(), want);
+        EXPECT_EQ(found, want);
+    }
+    // A number added later that breaks the order of first characters ("B" sorts before "bc" and
+    // after "b" over one character): ">" "b" takes "B" and "c", not the "b…" between them.
+    lines.resize(300);
+    for (db::Row& r : lines)
+        r.set("入库票号", QStringLiteral("B"));
+    s.insertAll(lines);
+    const Condition afterB = Condition::greater("入库票号", QStringLiteral("b"));
+    const db::ResultSet rs = s.select(db::tables::rkdj, afterB, db::Order::by("入库票号"));
+    EXPECT_EQ(rs.count(), 600);
+    for (const db::Row& r : rs.rowsAt(0, rs.count()))
+        EXPECT_TRUE(r.text("入库票号") == QStringLiteral("B") || r.text("入库票号") == QStringLiteral("c")) << r.text("入库票号").toStdString();
+}

@@ -62,15 +62,19 @@ TEST(RoundTrips, AreFewAndTheSameWhateverTheSizeOfTheRegister)
         EXPECT_EQ(tripsOf([&] { store->findFirst(db::tables::rkdj, Condition::exact("入库票号", QStringLiteral("2024-03-01rkd0042"))); }), 1);
         EXPECT_EQ(tripsOf([&] { store->count(db::tables::rkdj); }), 1);
         // The first screenful of ">" on a ticket number, to its rows (the rest is left to the
-        // background and not waited for).
-        firstPage.push_back(tripsOf([&] {
+        // background and not waited for, nor is the set's end after).
+        qint64 trips = 0;
+        for (int warm = 0; warm < 4; ++warm) {
+            const qint64 before = db::engine::serverRoundTrips();
             db::ResultSet set = store->select(db::tables::rkdj, Condition::greater("入库票号", QStringLiteral("2024-03-01rkd0010")),
                                               db::Order::by("入库票号"));
             ASSERT_EQ(set.rowsAt(0, 128).size(), 128u);
-        }));
+            trips = db::engine::serverRoundTrips() - before;
+        }
+        firstPage.push_back(trips);
     }
     EXPECT_EQ(firstPage[0], firstPage[1]);
-    EXPECT_LE(firstPage[1], 12);
+    EXPECT_LE(firstPage[1], 3);
 }
 
 namespace {

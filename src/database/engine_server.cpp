@@ -784,13 +784,22 @@ public:
     {
         // One desk writes at a time, as one copy does on a data directory: the lock is the
         // transaction's, let go by its end or by the server when the desk's connection is gone.
-        try {
-            exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
-        } catch (...) {
-            if (inTransaction())
-                PQclear(PQexec(conn_->raw(), "ROLLBACK"));
-            throw;
+        // Both go with the transaction's first statement, answered in its round trip: a wait for
+        // another desk's lock is that statement's wait, and a lock not had in time its failure.
+        link_->settle(nullptr, true);
+        link_->enterPipeline();
+        for (const std::string& text : {std::string("BEGIN"), "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")"}) {
+            if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+                // The connection failed under the sending: taken as lost, nothing begun.
+                const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
+                link_->pipelined.clear();
+                link_->broken = true;
+                throw e;
+            }
+            link_->pipelined.push_back(text);
         }
+        // Begun as far as the program goes: a connection lost from now on has lost the transaction.
+        link_->inTransaction = true;
     }
     void interrupt() noexcept override
     {

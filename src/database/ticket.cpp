@@ -295,26 +295,34 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
     Outcome out;
 
     // ---- First half: the questions, against a running stock; nothing is written. ----
-    const std::vector<Row> lines = staged(store, k, owner);
-    if (lines.empty())
-        return out;
+    // A ticket that takes no stock asks none: its lines are read once, in the transaction.
+    std::vector<Row> lines;
     struct Asked {
         int line;
         Ask::What what;
         bool answer;
     };
     std::vector<Asked> asked;
-    std::vector<bool> keep(lines.size(), true);
-    if (k.takesStock())
+    std::vector<bool> keep;
+    if (k.takesStock()) {
+        lines = staged(store, k, owner);
+        if (lines.empty())
+            return out;
         keep = runQuestions(lines, stockOf(store, lines), [&](const Ask& a) {
             const bool yes = a.what == Ask::What::NoStockRow ? (ask(a), false) : ask(a);
             asked.push_back({a.line, a.what, yes});
             return yes;
         });
+    }
 
     // ---- Second half: one short transaction. ----
     Transaction tx(store);
-    if (!sameRows(staged(store, k, owner), lines)) {
+    if (!k.takesStock()) {
+        lines = staged(store, k, owner);
+        if (lines.empty())
+            return out;
+        keep.assign(lines.size(), true);
+    } else if (!sameRows(staged(store, k, owner), lines)) {
         out.status = Outcome::Status::StagingChanged;
         return out;
     }

@@ -111,6 +111,10 @@ public:
     // Begins a transaction that writes, holding the books' write lock from its start (another
     // writer waits for it as long as setLockWait says, then is told Busy).
     virtual void beginWrite() = 0;
+    // Begins a transaction that only reads, every statement of it the data of one moment. A server
+    // sends it with the transaction's first statement, answered in that statement's round trip
+    // (which must then be one of few rows).
+    virtual void beginRead() = 0;
     // Stops the statement running on the connection, from another thread.
     virtual void interrupt() noexcept = 0;
     // Whether the connection can be used again after what it last ran (a pool asks before it keeps

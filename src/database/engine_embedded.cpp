@@ -69,7 +69,11 @@ private:
 class EmbeddedConnection final : public Connection {
 public:
     explicit EmbeddedConnection(std::unique_ptr<SQLite::Database> db) : db_(std::move(db)) {}
-    ~EmbeddedConnection() override { begin_.reset(); }
+    ~EmbeddedConnection() override
+    {
+        begin_.reset();
+        beginRead_.reset();
+    }
     Kind kind() const override { return Kind::Embedded; }
     std::unique_ptr<Statement> prepare(const QString& sqlText) override
     {
@@ -83,6 +87,13 @@ public:
             begin_ = prepare(QStringLiteral("BEGIN IMMEDIATE"));
         ReleaseAfter release{*begin_};
         begin_->exec();
+    }
+    void beginRead() override
+    {
+        if (!beginRead_)
+            beginRead_ = prepare(QStringLiteral("BEGIN"));
+        ReleaseAfter release{*beginRead_};
+        beginRead_->exec();
     }
     void interrupt() noexcept override { sqlite3_interrupt(db_->getHandle()); }
     bool fitForReuse() noexcept override
@@ -98,12 +109,16 @@ public:
     }
     void setLockWait(int ms) override { sqlite3_busy_timeout(db_->getHandle(), ms); }
     SQLite::Database* embedded() override { return db_.get(); }
-    void dropOwnStatements() override { begin_.reset(); }
+    void dropOwnStatements() override
+    {
+        begin_.reset();
+        beginRead_.reset();
+    }
     bool statementsAlive() override { return sqlite3_next_stmt(db_->getHandle(), nullptr) != nullptr; }
 
 private:
     std::unique_ptr<SQLite::Database> db_;
-    std::unique_ptr<Statement> begin_; // before db_ closes
+    std::unique_ptr<Statement> begin_, beginRead_; // before db_ closes
 };
 
 } // namespace

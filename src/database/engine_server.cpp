@@ -801,6 +801,20 @@ public:
         // Begun as far as the program goes: a connection lost from now on has lost the transaction.
         link_->inTransaction = true;
     }
+    void beginRead() override
+    {
+        link_->settle(nullptr, true);
+        link_->enterPipeline();
+        const char* text = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+        if (!PQsendQueryParams(conn_->raw(), text, 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+            const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromLatin1(text));
+            link_->pipelined.clear();
+            link_->broken = true;
+            throw e;
+        }
+        link_->pipelined.emplace_back(text);
+        link_->inTransaction = true;
+    }
     void interrupt() noexcept override
     {
         char why[256];

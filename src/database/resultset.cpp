@@ -234,7 +234,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         ReadConnection& c = *rows->conn;
         // Everything the search reads, now and in the background, is the data as it stands now:
         // one statement alone is that already; several are read in one transaction.
-        auto readTogether = [&] { c.run(QStringLiteral("BEGIN")); };
+        auto readTogether = [&] { c.db->beginRead(); };
         if (t.appendOnly) {
             const RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order, pool.get(), readTogether);
             if (plan.findsNothing) {

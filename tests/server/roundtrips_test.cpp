@@ -74,7 +74,7 @@ TEST(RoundTrips, AreFewAndTheSameWhateverTheSizeOfTheRegister)
         firstPage.push_back(trips);
     }
     EXPECT_EQ(firstPage[0], firstPage[1]);
-    EXPECT_LE(firstPage[1], 3);
+    EXPECT_LE(firstPage[1], 2); // its read begun with the held numbers checked, then the screenful
 }
 
 namespace {

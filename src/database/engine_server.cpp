@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <initializer_list>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -786,35 +787,9 @@ public:
         // transaction's, let go by its end or by the server when the desk's connection is gone.
         // Both go with the transaction's first statement, answered in its round trip: a wait for
         // another desk's lock is that statement's wait, and a lock not had in time its failure.
-        link_->settle(nullptr, true);
-        link_->enterPipeline();
-        for (const std::string& text : {std::string("BEGIN"), "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")"}) {
-            if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-                // The connection failed under the sending: taken as lost, nothing begun.
-                const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
-                link_->pipelined.clear();
-                link_->broken = true;
-                throw e;
-            }
-            link_->pipelined.push_back(text);
-        }
-        // Begun as far as the program goes: a connection lost from now on has lost the transaction.
-        link_->inTransaction = true;
+        beginAhead({"BEGIN", "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")"});
     }
-    void beginRead() override
-    {
-        link_->settle(nullptr, true);
-        link_->enterPipeline();
-        const char* text = "BEGIN ISOLATION LEVEL REPEATABLE READ";
-        if (!PQsendQueryParams(conn_->raw(), text, 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-            const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromLatin1(text));
-            link_->pipelined.clear();
-            link_->broken = true;
-            throw e;
-        }
-        link_->pipelined.emplace_back(text);
-        link_->inTransaction = true;
-    }
+    void beginRead() override { beginAhead({"BEGIN ISOLATION LEVEL REPEATABLE READ"}); }
     void interrupt() noexcept override
     {
         char why[256];
@@ -851,6 +826,26 @@ public:
     }
 
 private:
+    // Begins a transaction with these commands sent into the pipeline, answered with the
+    // transaction's first statement.
+    void beginAhead(std::initializer_list<std::string> commands)
+    {
+        link_->settle(nullptr, true);
+        link_->enterPipeline();
+        for (const std::string& text : commands) {
+            if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+                // The connection failed under the sending: taken as lost, nothing begun.
+                const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
+                link_->pipelined.clear();
+                link_->broken = true;
+                throw e;
+            }
+            link_->pipelined.push_back(text);
+        }
+        // Begun as far as the program goes: a connection lost from now on has lost the transaction.
+        link_->inTransaction = true;
+    }
+
     std::unique_ptr<server::Connection> conn_;
     std::shared_ptr<Link> link_;
     PGcancel* cancel_ = nullptr;

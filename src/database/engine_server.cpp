@@ -785,9 +785,15 @@ public:
     {
         // One desk writes at a time, as one copy does on a data directory: the lock is the
         // transaction's, let go by its end or by the server when the desk's connection is gone.
-        // Both go with the transaction's first statement, answered in its round trip: a wait for
-        // another desk's lock is that statement's wait, and a lock not had in time its failure.
-        beginAhead({"BEGIN", "SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")"});
+        // Waited for, not sent ahead with the first statement: a transaction begun holds the
+        // lock, before it has run anything (another desk in the middle of a write is one).
+        try {
+            exec(QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        } catch (...) {
+            if (inTransaction())
+                PQclear(PQexec(conn_->raw(), "ROLLBACK"));
+            throw;
+        }
     }
     void beginRead() override { beginAhead({"BEGIN ISOLATION LEVEL REPEATABLE READ"}); }
     void interrupt() noexcept override
@@ -827,10 +833,19 @@ public:
 
 private:
     // Begins a transaction with these commands sent into the pipeline, answered with the
-    // transaction's first statement.
+    // transaction's first statement (a read's: a write's lock is had as it begins).
     void beginAhead(std::initializer_list<std::string> commands)
     {
+        // Statements let go of are deallocated after the beginning, inside the transaction: one
+        // sent before would open the pipeline's implicit transaction, in which a BEGIN with an
+        // isolation level must come first.
+        std::vector<std::string> unused = std::exchange(link_->unused, {});
+        const int session = link_->session;
         link_->settle(nullptr, true);
+        if (link_->session == session)
+            link_->unused = std::move(unused); // (a connection made again knows none of them)
+        else
+            link_->unused.clear();
         link_->enterPipeline();
         for (const std::string& text : commands) {
             if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
@@ -844,6 +859,7 @@ private:
         }
         // Begun as far as the program goes: a connection lost from now on has lost the transaction.
         link_->inTransaction = true;
+        link_->settle(nullptr, true);
     }
 
     std::unique_ptr<server::Connection> conn_;

@@ -40,7 +40,8 @@ TEST(BooksCheck, SoundBooksAreReportedSoundAndNothingIsWritten)
     ASSERT_EQ(r->checks.size(), 7u);
     for (const auto& c : r->checks)
         EXPECT_EQ(c.faults, 0) << c.title.toStdString();
-    EXPECT_EQ(r->checks[0].examined, QStringLiteral("2 个数据文件"));
+    // On a server the files are the server's own: none of them is checked by the program.
+    EXPECT_EQ(r->checks[0].examined, d.onServer() ? QStringLiteral("0 个数据文件（账本在数据库服务器上，文件由服务器保管）") : QStringLiteral("2 个数据文件"));
     auto examined = [&](Check c) {
         for (const auto& x : r->checks)
             if (x.check == c)
@@ -49,7 +50,7 @@ TEST(BooksCheck, SoundBooksAreReportedSoundAndNothingIsWritten)
     };
     EXPECT_EQ(examined(Check::TicketHeads), QStringLiteral("6 张票据（8 行）"));
     EXPECT_EQ(examined(Check::Stock), QStringLiteral("3 条库存记录，3 个有出入库记录的产品"));
-    EXPECT_EQ(d.store().changeStamp(), stamp);
+    EXPECT_TRUE(testing_support::nothingWrittenSince(d, stamp));
 }
 
 TEST(BooksCheck, OneFaultOfEachKindIsFoundAndNamed)

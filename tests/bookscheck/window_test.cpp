@@ -87,7 +87,8 @@ TEST_F(BooksWindow, SoundBooksAreReportedSoundAndTheReportExports)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")); // so that a spreadsheet reads it as UTF-8
     const QString csv = QString::fromUtf8(bytes.mid(3));
-    EXPECT_TRUE(csv.startsWith(QStringLiteral("检查项目,结果,位置,说明\r\n数据文件的完整性,无误,,检查了2 个数据文件\r\n")))
+    const QString files = data.onServer() ? QStringLiteral("0 个数据文件（账本在数据库服务器上，文件由服务器保管）") : QStringLiteral("2 个数据文件");
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("检查项目,结果,位置,说明\r\n数据文件的完整性,无误,,检查了") + files + QStringLiteral("\r\n")))
         << csv.left(80).toStdString();
     EXPECT_EQ(csv.count(QStringLiteral("\r\n")), 8);
 }

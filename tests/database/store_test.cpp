@@ -708,6 +708,34 @@ TEST(ResultSet, ALargeSetKeepsItsRowsWhileHoldingNoRead)
     EXPECT_EQ(fileSize(QDir(d.dir()).filePath("partsdb.db-wal")), 0);
 }
 
+// A set copied for its rows and a stream read to its end let go of their own statements; the
+// connection goes on to the next searches, each beginning its read with its first statement.
+TEST(ResultSet, SearchesAfterACopiedSetOrAStreamReadAsBefore)
+{
+    TempData d;
+    db::Store& s = d.store();
+    fillLarge(s);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            db::ResultSet copied = s.select(db::tables::kc, Condition(), db::Order::by("产品编号"));
+            ASSERT_EQ(copied.count(), 300);
+            EXPECT_EQ(copied.rowAt(299).text("产品编号"), QStringLiteral("SP00300"));
+        }
+        {
+            db::RowStream stream(s, db::tables::kc, Condition(), db::Order::by("产品编号"), 100);
+            size_t streamed = 0;
+            for (auto block = stream.next(); !block.empty(); block = stream.next())
+                streamed += block.size();
+            EXPECT_EQ(streamed, 300u);
+        }
+        db::ResultSet goods = s.select(db::tables::spinfo, Condition::greater("产品编号", QStringLiteral("SP00100")), db::Order::by("产品编号"));
+        EXPECT_EQ(goods.count(), 200);
+        db::ResultSet lines = s.select(db::tables::rkdj, Condition::greater("入库票号", QStringLiteral("2003-07-17rkd0100")), db::Order::by("入库票号"));
+        EXPECT_EQ(lines.count(), 200);
+    }
+}
+
 TEST(ResultSet, ARegisterSetReadAgainAsAStreamIsTheSetAsSearched)
 {
     TempData d;

@@ -197,7 +197,7 @@ TEST(DryRun, WritesNothingAndTellsAdditionsChangesAndTheSame)
                                                          {"", "雨刷", "5"}});
     const im::Plan plan = planOf(s, goods(), sheet);
     EXPECT_EQ(goodsRows(s), before);
-    EXPECT_EQ(s.changeStamp(), stamp);
+    EXPECT_TRUE(testing_support::nothingWrittenSince(d, stamp));
 
     ASSERT_EQ(plan.rows.size(), 5u);
     EXPECT_EQ(plan.rows[0].outcome, Outcome::Change);

@@ -390,6 +390,9 @@ TEST_P(Shared, DeleteRemovesTheRowShownAndEveryRowWithABlankCode)
 
 TEST_P(Shared, DeleteWhileAnotherCopyIsWritingTellsTheUserAndDeletesNothing)
 {
+    // Another copy's write holds a data directory's whole file; on a server it holds the books'
+    // lock, which a record's save or removal (one statement) does not wait for.
+    SKIP_ON_SERVER(data);
     c().seed(store(), {1, 2});
     Driver& d = open();
     store().setLockWait(50);
@@ -416,6 +419,9 @@ TEST_P(Shared, DeleteWhileAnotherCopyIsWritingTellsTheUserAndDeletesNothing)
 
 TEST_P(Shared, SaveWhileAnotherCopyIsWritingKeepsTheTypingForAnotherTry)
 {
+    // Another copy's write holds a data directory's whole file; on a server it holds the books'
+    // lock, which a record's save or removal (one statement) does not wait for.
+    SKIP_ON_SERVER(data);
     Driver& d = open();
     store().setLockWait(50);
     auto other = data.openAnother();

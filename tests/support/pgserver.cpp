@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -32,6 +33,9 @@ QString host()
 {
     if (const char* named = std::getenv("ARDENVO_TEST_PGHOST"); named && *named)
         return QString::fromLocal8Bit(named);
+    // The suites run again on the server name it with the engine: "server@<folder>".
+    if (const char* engine = std::getenv("ARDENVO_TEST_ENGINE"); engine && std::strncmp(engine, "server@", 7) == 0 && engine[7])
+        return QString::fromLocal8Bit(engine + 7);
     // A server started by this program when no run-wide one is named; stopped as it ends.
     static OwnServer own;
     return own.folder();

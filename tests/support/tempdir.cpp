@@ -13,8 +13,9 @@ namespace testing_support {
 
 bool testsOnServer()
 {
+    // "server", or "server@" and the folder of the run's server.
     const char* engine = std::getenv("ARDENVO_TEST_ENGINE");
-    return engine && std::strcmp(engine, "server") == 0;
+    return engine && std::strncmp(engine, "server", 6) == 0 && (engine[6] == '\0' || engine[6] == '@');
 }
 
 TempData::TempData()

@@ -42,6 +42,15 @@ private:
     std::unique_ptr<db::Store> store_;
 };
 
+// Whether the books have taken no write since `stamp` (their store's changeStamp then). On a server
+// the log's place moves with the writes of every database there, and the tests share one server:
+// there the store's own writes are compared.
+inline bool nothingWrittenSince(TempData& d, std::pair<qint64, quint64> stamp)
+{
+    const auto now = d.store().changeStamp();
+    return d.onServer() ? now.second == stamp.second : now == stamp;
+}
+
 } // namespace testing_support
 
 // For a test of what only a data directory has (its files, their log, their locks).

@@ -41,11 +41,11 @@ protected:
     {
         data_ = new TempData;
         db::Store& s = data_->store();
-        db::Transaction tx(s);
         for (std::string_view table : {db::tables::rkdj, db::tables::ckdj}) {
             const db::TableDef& t = db::schema::table(table);
             const std::string_view number = t.fields.front().name;
             const char* letters = table == db::tables::rkdj ? "rkd" : "ckd";
+            std::vector<db::Row> lines; // written together, as a ticket's are (a server takes them in minutes one by one)
             for (int i = 0; i < kLines; ++i) {
                 // About twenty-four lines a day over a thousand days; now and then a ticket whose
                 // number's date is not its own (a clock set back), so that date and number
@@ -62,10 +62,10 @@ protected:
                 r.set("货位", QStringLiteral("A-%1").arg(i % 40));
                 r.set("车型", QStringLiteral("桑塔纳"));
                 r.set(table == db::tables::rkdj ? "入库日期" : "出库日期", day);
-                s.insert(r);
+                lines.push_back(std::move(r));
             }
+            s.insertAll(lines);
         }
-        tx.commit();
     }
     static void TearDownTestSuite()
     {
@@ -225,7 +225,7 @@ TEST(HeldTicketNumbers, FollowTheRegisterAndAnswerEveryRuleAsTheLinesDo)
     int serial = 0;
     auto add = [&](db::Store& into, std::string_view table, int lines) {
         const db::TableDef& t = db::schema::table(table);
-        db::Transaction tx(into);
+        std::vector<db::Row> rows;
         for (int i = 0; i < lines; ++i, ++serial) {
             db::Row r(t);
             const QString number = serial % 3 == 0 ? QString::fromUtf8(odd[serial / 3 % std::size(odd)])
@@ -234,14 +234,19 @@ TEST(HeldTicketNumbers, FollowTheRegisterAndAnswerEveryRuleAsTheLinesDo)
             r.set(t.fields.front().name, number);
             r.set("产品编号", QStringLiteral("SP%1").arg(serial % 50));
             r.set("产品名称", nameOf(serial));
-            into.insert(r);
+            rows.push_back(std::move(r));
         }
-        tx.commit();
+        into.insertAll(rows);
     };
     auto expectEveryRule = [&](const char* when) {
         for (std::string_view table : {db::tables::rkdj, db::tables::ckdj}) {
             const std::string_view number = db::schema::table(table).fields.front().name;
             const db::Order order = table == db::tables::rkdj ? db::Order::by(number) : db::Order::stored();
+            // Every line, read once by a cursor in stored order, then tested one by one for each rule.
+            std::vector<db::Row> every;
+            db::Cursor cur(s, table);
+            for (bool on = cur.first(); on; on = cur.next())
+                every.push_back(cur.current());
             for (const QString& text : {QStringLiteral("2003-01-01"), QStringLiteral("2003-01-01r"), QStringLiteral("2003-01-01R"),
                                         QStringLiteral("2003-01-01 "), QStringLiteral("2003"), QStringLiteral("２００３"),
                                         QStringLiteral("rkd"), QStringLiteral("-0_-"), QStringLiteral("刹"), QStringLiteral("zzz")}) {
@@ -251,10 +256,9 @@ TEST(HeldTicketNumbers, FollowTheRegisterAndAnswerEveryRuleAsTheLinesDo)
                                            Condition::contains(number, text) && Condition::contains("产品名称", QStringLiteral("片"))}) {
                     SCOPED_TRACE(std::string(when) + ", " + std::string(table) + ", " + text.toStdString());
                     std::vector<std::pair<QByteArray, qint64>> found;
-                    db::Cursor cur(s, table);
-                    for (bool on = cur.first(); on; on = cur.next())
-                        if (c.matches(cur.current(), s.collator()))
-                            found.emplace_back(order.field.empty() ? QByteArray() : s.collator().sortKey(cur.current().text(number)), cur.current().rowid());
+                    for (const db::Row& line : every)
+                        if (c.matches(line, s.collator()))
+                            found.emplace_back(order.field.empty() ? QByteArray() : s.collator().sortKey(line.text(number)), line.rowid());
                     std::stable_sort(found.begin(), found.end());
                     std::vector<qint64> want;
                     for (auto& [key, rowid] : found)

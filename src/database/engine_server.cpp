@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
-#include <initializer_list>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -795,7 +794,33 @@ public:
             throw;
         }
     }
-    void beginRead() override { beginAhead({"BEGIN ISOLATION LEVEL REPEATABLE READ"}); }
+    void beginRead() override
+    {
+        // Sent into the pipeline, answered with the transaction's first statement.
+        // Statements let go of are deallocated after the beginning, inside the transaction: one
+        // sent before would open the pipeline's implicit transaction, in which a BEGIN with an
+        // isolation level must come first.
+        std::vector<std::string> unused = std::exchange(link_->unused, {});
+        const int session = link_->session;
+        link_->settle(nullptr, true);
+        if (link_->session == session)
+            link_->unused = std::move(unused); // (a connection made again knows none of them)
+        else
+            link_->unused.clear();
+        link_->enterPipeline();
+        const std::string text = "BEGIN ISOLATION LEVEL REPEATABLE READ";
+        if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+            // The connection failed under the sending: taken as lost, nothing begun.
+            const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
+            link_->pipelined.clear();
+            link_->broken = true;
+            throw e;
+        }
+        link_->pipelined.push_back(text);
+        // Begun as far as the program goes: a connection lost from now on has lost the transaction.
+        link_->inTransaction = true;
+        link_->settle(nullptr, true);
+    }
     void interrupt() noexcept override
     {
         char why[256];
@@ -832,36 +857,6 @@ public:
     }
 
 private:
-    // Begins a transaction with these commands sent into the pipeline, answered with the
-    // transaction's first statement (a read's: a write's lock is had as it begins).
-    void beginAhead(std::initializer_list<std::string> commands)
-    {
-        // Statements let go of are deallocated after the beginning, inside the transaction: one
-        // sent before would open the pipeline's implicit transaction, in which a BEGIN with an
-        // isolation level must come first.
-        std::vector<std::string> unused = std::exchange(link_->unused, {});
-        const int session = link_->session;
-        link_->settle(nullptr, true);
-        if (link_->session == session)
-            link_->unused = std::move(unused); // (a connection made again knows none of them)
-        else
-            link_->unused.clear();
-        link_->enterPipeline();
-        for (const std::string& text : commands) {
-            if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
-                // The connection failed under the sending: taken as lost, nothing begun.
-                const db::Error e = server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
-                link_->pipelined.clear();
-                link_->broken = true;
-                throw e;
-            }
-            link_->pipelined.push_back(text);
-        }
-        // Begun as far as the program goes: a connection lost from now on has lost the transaction.
-        link_->inTransaction = true;
-        link_->settle(nullptr, true);
-    }
-
     std::unique_ptr<server::Connection> conn_;
     std::shared_ptr<Link> link_;
     PGcancel* cancel_ = nullptr;

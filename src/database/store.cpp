@@ -585,6 +585,22 @@ QString insertRowsSql(const TableDef& t, size_t n)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(sql::qualified(t), insertNames(t), rows.join(u','));
 }
 
+// A register's statement for one of the counts of rowsAtOnce, made once: building the text of a
+// 64-row statement cost a save more than binding its values.
+template <QString (*Build)(const TableDef&, size_t)>
+const QString& perRegister(const TableDef& t, size_t n)
+{
+    static const std::map<std::pair<std::string_view, size_t>, QString> memo = [] {
+        std::map<std::pair<std::string_view, size_t>, QString> m;
+        for (auto& table : schema::tables())
+            if (!table.dictionary.empty())
+                for (size_t rows : {size_t(1), size_t(4), size_t(16), size_t(64)})
+                    m[{table.name, rows}] = Build(table, rows);
+        return m;
+    }();
+    return memo.at({t.name, n});
+}
+
 } // namespace
 
 qint64 Store::insertAll(const std::vector<Row>& rows)
@@ -660,7 +676,7 @@ qint64 Store::insertAll(const std::vector<Row>& rows)
         // ticket's lines cost no round trip of their own.
         for (size_t from = 0; from < counted.size();) {
             const size_t n = rowsAtOnce(counted.size() - from, 64);
-            engine::Statement& up = cached(countValuesSql(t, n));
+            engine::Statement& up = cached(perRegister<countValuesSql>(t, n));
             Use use{up};
             for (size_t k = 0; k < n; ++k) {
                 const Counted& c = counted[from + k];
@@ -677,21 +693,24 @@ qint64 Store::insertAll(const std::vector<Row>& rows)
             from += n;
         }
         const int perRow = insertMarks(t);
+        const std::vector<bool> numbered = [&] {
+            std::vector<bool> out;
+            for (auto f : t.dictionary)
+                out.push_back(!t.hasPlainIndex(f));
+            return out;
+        }();
         for (size_t from = 0; from < rows.size();) {
             const size_t n = rowsAtOnce(rows.size() - from, 16);
-            engine::Statement& st = cached(insertRowsSql(t, n));
+            engine::Statement& st = cached(perRegister<insertRowsSql>(t, n));
             Use use{st};
             for (size_t k = 0; k < n; ++k) {
                 const size_t i = from + k;
                 int next = bindRow(st, rows[i], *collator_, int(k) * perRow) - 1;
-                size_t d = 0;
-                for (auto f : t.dictionary) {
-                    if (!t.hasPlainIndex(f)) {
-                        st.bind(++next, t.indexOf(f));
+                for (size_t d = 0; d < t.dictionary.size(); ++d)
+                    if (numbered[d]) {
+                        st.bind(++next, t.indexOf(t.dictionary[d]));
                         st.bind(++next, values[i][d]);
                     }
-                    ++d;
-                }
                 st.bind(++next, static_cast<int64_t>(first + qint64(i)));
             }
             st.execLater();

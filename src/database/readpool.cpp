@@ -112,13 +112,14 @@ std::vector<Row> ReadConnection::readRows(const TableDef& t, const qint64* rowid
                 st->bindNull(i + 1); // finds nothing
         }
         engine::ReleaseAfter release{*st};
+        sql::RowReader reader(t);
         while (st->step()) {
             const qint64 id = st->int64(0);
             auto at = std::lower_bound(place.begin(), place.end(), std::pair<qint64, size_t>(id, 0));
             // A rowid asked for twice fills both places (a server's array finds its row once).
             for (; at != place.end() && at->first == id; ++at)
                 if (out[at->second].isNull())
-                    out[at->second] = sql::readRow(*st, t);
+                    out[at->second] = reader.read(*st);
         }
         done += take;
     }

@@ -258,9 +258,10 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 });
                 whole.fewRows();
                 sql::bindAll(whole, 1, rows->binds);
+                sql::RowReader reader(t);
                 while (whole.executeStep()) {
                     rows->rowids.push_back(whole.getColumn(0).getInt64());
-                    rows->first.push_back(sql::readRow(whole, t));
+                    rows->first.push_back(reader.read(whole));
                 }
                 whole.reset();
                 whole.clearBindings();
@@ -279,19 +280,21 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 });
                 top.fewRows();
                 sql::bindAllInPlace(top, 1, rows->binds);
+                sql::RowReader reader(t);
                 while (top.step()) {
                     rows->rowids.push_back(top.int64(0));
                     if (whole && rows->first.size() < size_t(kRowsReadAlong))
-                        rows->first.push_back(sql::readRow(top, t));
+                        rows->first.push_back(reader.read(top));
                 }
                 top.release();
                 more = rows->rowids.size() > size_t(kRowsReadAlong);
                 handed = rows->rowids.size();
             } else {
                 sql::bindAllInPlace(st, 1, rows->binds);
+                sql::RowReader reader(t);
                 while (rows->rowids.size() < size_t(kRowsReadAlong) && (more = st.step())) {
                     rows->rowids.push_back(st.int64(0));
-                    rows->first.push_back(sql::readRow(st, t));
+                    rows->first.push_back(reader.read(st));
                 }
                 if (more && (more = st.step()))
                     rows->rowids.push_back(st.int64(0));
@@ -332,8 +335,9 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         });
         st.fewRows();
         sql::bindAll(st, 1, rows->binds);
+        sql::RowReader reader(t);
         while (st.executeStep())
-            rows->first.push_back(sql::readRow(st, t));
+            rows->first.push_back(reader.read(st));
         st.reset();
         st.clearBindings();
         if (rows->first.size() <= size_t(kRowsReadAlong)) {
@@ -478,8 +482,9 @@ std::vector<Row> ResultSet::rowsAt(int first, int n) const
             engine::Statement& st = r.conn->cached(QStringLiteral("SELECT %1 FROM temp.rs WHERE rowid > ? AND rowid <= ? ORDER BY rowid").arg(cols));
             st.bind(1, static_cast<int64_t>(held));
             st.bind(2, static_cast<int64_t>(to));
+            sql::RowReader reader(*r.table);
             while (st.executeStep())
-                rest.push_back(sql::readRow(st, *r.table));
+                rest.push_back(reader.read(st));
             st.reset();
         }
     });

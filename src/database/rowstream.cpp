@@ -83,8 +83,9 @@ std::vector<Row> RowStream::next()
         }
         const int keyColumn = int(table_->fields.size()) + 1;
         out.reserve(size_t(blockRows_));
+        sql::RowReader reader(*table_);
         while (st.step()) {
-            out.push_back(sql::readRow(st, *table_));
+            out.push_back(reader.read(st));
             // The sort key of a full block's last row, where the next block starts.
             if (int(out.size()) == blockRows_ && !order_.field.empty())
                 key_ = st.blob(keyColumn);

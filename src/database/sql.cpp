@@ -122,46 +122,53 @@ namespace {
 
 // Every row the store reads comes through here: the columns are taken as the engine holds them
 // (UTF-8 texts, integers) and the values built in place and handed to the row whole.
-template <class Text, class Integer>
-Row buildRow(const TableDef& t, Text text, Integer integer)
+template <class MakeText>
+Row buildRow(const TableDef& t, engine::Statement& st, MakeText makeText)
 {
     std::vector<Value> values;
     values.reserve(t.fields.size());
     for (int i = 0; i < int(t.fields.size()); ++i) {
         const int col = i + 1;
         switch (t.fields[size_t(i)].kind) {
-        case Kind::Text: {
-            const auto [p, n] = text(col);
-            values.emplace_back(QString::fromUtf8(p, n));
+        case Kind::Text:
+            values.emplace_back(makeText(i, st.text(col)));
             break;
-        }
         case Kind::Number:
-            values.emplace_back(Fixed2::fromCents(integer(col)));
+            values.emplace_back(Fixed2::fromCents(st.int64(col)));
             break;
         case Kind::Date: {
-            const auto [p, n] = text(col);
-            values.emplace_back(date::fromStorage(p, n));
+            const std::string_view v = st.text(col);
+            values.emplace_back(date::fromStorage(v.data(), int(v.size())));
             break;
         }
         case Kind::Logical:
-            values.emplace_back(integer(col) != 0);
+            values.emplace_back(st.int64(col) != 0);
             break;
         }
     }
-    return Row::read(t, std::move(values), integer(0));
+    return Row::read(t, std::move(values), st.int64(0));
 }
 
 } // namespace
 
 Row readRow(engine::Statement& st, const TableDef& t)
 {
-    return buildRow(
-        t,
-        [&](int col) {
-            const std::string_view v = st.text(col);
-            return std::pair<const char*, int>(v.data(), int(v.size()));
-        },
-        [&](int col) { return std::int64_t(st.int64(col)); });
+    return buildRow(t, st, [](int, std::string_view v) { return QString::fromUtf8(v.data(), qsizetype(v.size())); });
+}
+
+RowReader::RowReader(const TableDef& t) : t_(&t), last_(t.fields.size()) {}
+
+Row RowReader::read(engine::Statement& st)
+{
+    return buildRow(*t_, st, [this](int field, std::string_view v) {
+        Last& l = last_[size_t(field)];
+        if (!l.set || std::string_view(l.bytes) != v) {
+            l.bytes.assign(v); // within the capacity it has once it has grown
+            l.text = QString::fromUtf8(v.data(), qsizetype(v.size()));
+            l.set = true;
+        }
+        return l.text;
+    });
 }
 
 namespace {

@@ -11,6 +11,8 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -59,6 +61,24 @@ bool planSorts(engine::Connection& c, const QString& sqlText);
 
 // Reads rowid and the fields from a row of a statement made with columns().
 Row readRow(engine::Statement& st, const TableDef& t);
+
+// The same for the rows of one statement in turn: a text a column repeats from the row before (a
+// ticket's number, supplier and operator on each of its lines, a unit on most) is that row's
+// text, shared, not decoded and allocated again.
+class RowReader {
+public:
+    explicit RowReader(const TableDef& t);
+    Row read(engine::Statement& st);
+
+private:
+    struct Last {
+        std::string bytes;
+        QString text;
+        bool set = false;
+    };
+    const TableDef* t_;
+    std::vector<Last> last_;
+};
 
 // Binds a field value as the store writes it: text cut to width without trailing blanks (or
 // refused with Error TooLong for a field that must fit), numbers as hundredths (refused with

@@ -357,8 +357,9 @@ std::vector<Row> Store::rows(std::string_view table, const Condition& where, Ord
         engine::Statement& st = query(Query::All, t, where, order);
         Use use{st};
         std::vector<Row> out;
+        sql::RowReader reader(t);
         while (st.executeStep())
-            out.push_back(sql::readRow(st, t));
+            out.push_back(reader.read(st));
         return out;
     });
 }
@@ -398,8 +399,9 @@ std::vector<Row> Store::rowsHolding(std::string_view table, std::string_view fie
                     sql::bindSortKey(st, at++, f, wanted[from + std::min(k, n - 1)], *collator_);
             for (size_t k = 0; k < marks; ++k)
                 st.bind(at++, wanted[from + std::min(k, n - 1)].toStdString());
+            sql::RowReader reader(t);
             while (st.executeStep())
-                out.push_back(sql::readRow(st, t));
+                out.push_back(reader.read(st));
         }
         if (wanted.size() > kMost)
             std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.rowid() < b.rowid(); });
@@ -908,6 +910,16 @@ int Store::empty(std::string_view table)
 
 int Store::removeWhere(std::string_view table, const Condition& where)
 {
+    return remove(table, where, true);
+}
+
+void Store::removeUncounted(std::string_view table, const Condition& where)
+{
+    remove(table, where, false);
+}
+
+int Store::remove(std::string_view table, const Condition& where, bool counted)
+{
     const TableDef& t = schema::table(table);
     if (t.appendOnly)
         throw std::logic_error("a register's lines are never removed one by one");
@@ -915,7 +927,11 @@ int Store::removeWhere(std::string_view table, const Condition& where)
         engine::Statement& st = cached(QStringLiteral("DELETE FROM %1 WHERE %2").arg(sql::qualified(t), where.toSql(t, *collator_).where));
         Use use{st};
         sql::bindAll(st, 1, where.binds(t, *collator_));
-        const int n = st.exec();
+        int n = 0;
+        if (counted)
+            n = st.exec();
+        else
+            st.execLater();
         ++ownWrites_;
         return n;
     });

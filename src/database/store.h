@@ -144,6 +144,9 @@ public:
     int empty(std::string_view table);
     // Removes the rows that meet the condition (the staged lines of one screen).
     int removeWhere(std::string_view table, const Condition& where);
+    // The same, their number not wanted: inside a transaction the removal can go with the
+    // statements after it (see engine::Statement::execLater).
+    void removeUncounted(std::string_view table, const Condition& where);
 
     // Applies one ticket line to the stock table: adds the stock row of a product never stocked
     // (movements that add stock), otherwise sets 产品名称, 库存数量, 进价 and 库存金额 in that
@@ -200,6 +203,7 @@ private:
     // Adds a row of a table without a value dictionary, its rowid not wanted: the write can go
     // with the statements after it (see engine::Statement::execLater).
     void insertUnasked(const Row& row);
+    int remove(std::string_view table, const Condition& where, bool counted);
     // The statement of a count, a first row or all rows of a query, found by the condition's
     // shape and the order, so that its text is built once; bound with the condition's values.
     enum class Query { Count, First, All };

@@ -148,8 +148,9 @@ std::vector<Row> TableWindow::rows(qint64 first, int n)
         st.bind(i++, static_cast<int64_t>(want));
         st.bind(i++, static_cast<int64_t>(skip));
         try {
+            sql::RowReader reader(*table_);
             while (st.executeStep()) {
-                out.push_back(sql::readRow(st, *table_));
+                out.push_back(reader.read(st));
                 if (keyed) {
                     keys.push_back(st.blob(keyAt));
                 }

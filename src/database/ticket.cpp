@@ -404,7 +404,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         out.status = Outcome::Status::StockChanged;
         return out;
     }
-    store.removeWhere(k.stagingTable, owner.lines());
+    store.removeUncounted(k.stagingTable, owner.lines());
     tx.commit();
     out.written = int(written.size());
     out.saved = totalsOf(written);

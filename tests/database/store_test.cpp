@@ -279,6 +279,33 @@ TEST(Store, UpdateOfAKeyedFieldKeepsItsOrderAndLeavesTheOtherFields)
     EXPECT_EQ(s.largestText(db::tables::spinfo, "产品编号"), "SP00003");
 }
 
+TEST(Store, AnUpdateOfManyRowsGivesEachItsOwnValuesAndKeys)
+{
+    // Each row's new code, name and price are its own (made from what it held), and the codes'
+    // order follows the new codes.
+    TempData d;
+    db::Store& s = d.store();
+    for (int i = 1; i <= 21; ++i)
+        s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0'))}, {"产品名称", QStringLiteral("旧")}});
+    const int changed = s.update(db::tables::spinfo, Condition(),
+                                 {{"产品编号", [](const db::Row& r) { return Value(QStringLiteral("Z") + r.text("产品编号").mid(2)); }},
+                                  {"产品名称", [](const db::Row& r) { return Value(r.text("产品编号") + QStringLiteral("名")); }},
+                                  {"进价", [](const db::Row& r) { return Value(Fixed2::fromUnits(r.text("产品编号").mid(1).toInt() * 100)); }}});
+    EXPECT_EQ(changed, 21);
+    db::Cursor c(s, db::tables::spinfo);
+    c.setOrder("产品编号");
+    ASSERT_TRUE(c.first());
+    for (int i = 1; i <= 21; ++i) {
+        SCOPED_TRACE(i);
+        const QString code = QStringLiteral("Z%1").arg(i, 5, 10, QChar(u'0'));
+        EXPECT_EQ(c.current().text("产品编号"), code);
+        EXPECT_EQ(c.current().text("产品名称"), code + QStringLiteral("名"));
+        EXPECT_EQ(c.current().number("进价"), Fixed2::fromUnits(i * 100));
+        ASSERT_TRUE(s.findFirst(db::tables::spinfo, Condition::exact("产品编号", code)));
+        EXPECT_EQ(c.next(), i < 21);
+    }
+}
+
 // The codes of the customers in stored order, and each one's short name after a colon.
 QStringList customers(db::Store& s)
 {

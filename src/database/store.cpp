@@ -946,24 +946,38 @@ bool Store::applyToStock(Movement m, const std::vector<Row>& lines)
 {
     if (lines.empty())
         return true;
-    const std::string_view price = priceField(m);
-    // Every product's stock rows, then the lines applied to them in turn in memory: each line sets
-    // 产品名称, 库存数量, 进价 and 库存金额 in that order over what the lines before it left, and a
-    // product never stocked gets its row from its first line. Each product's rows are then
-    // written once, with what the last of its lines left.
+    // Every product's stock rows, read in one statement.
     std::vector<QString> codes;
     for (const Row& line : lines)
         codes.push_back(line.text(field::productCode));
     std::optional<Transaction> tx;
     if (!inTransaction())
         tx.emplace(*this);
+    if (!applyToStock(m, lines, rowsHolding(tables::kc, field::productCode, codes)))
+        return false;
+    if (tx)
+        tx->commit();
+    return true;
+}
+
+bool Store::applyToStock(Movement m, const std::vector<Row>& lines, std::vector<Row> stockRows)
+{
+    if (!inTransaction())
+        throw std::logic_error("stock rows read before are current only inside the transaction that read them");
+    if (lines.empty())
+        return true;
+    // The lines applied to the rows in turn in memory: each line sets 产品名称, 库存数量, 进价 and
+    // 库存金额 in that order over what the lines before it left, and a product never stocked gets
+    // its row from its first line. Each product's rows are then written once, with what the last
+    // of its lines left.
+    const std::string_view price = priceField(m);
     struct Stock {
         std::vector<Row> rows;
         bool added = false;
         bool changed = false;
     };
     std::map<QString, Stock> stock;
-    for (Row& r : rowsHolding(tables::kc, field::productCode, codes))
+    for (Row& r : stockRows)
         stock[text::rtrimBlanks(r.text(field::productCode))].rows.push_back(std::move(r));
     std::vector<QString> order; // the products in the order of their first lines
     for (const Row& line : lines) {
@@ -1006,8 +1020,6 @@ bool Store::applyToStock(Movement m, const std::vector<Row>& lines)
                         {field::purchasePrice, [](const Row& r) { return Value(r.number(field::purchasePrice)); }},
                         {field::stockValue, [](const Row& r) { return Value(r.number(field::stockValue)); }}});
     }
-    if (tx)
-        tx->commit();
     return true;
 }
 

@@ -157,6 +157,9 @@ public:
     // read in one statement and written once for each product; false, changing nothing, where
     // any line would be refused.
     bool applyToStock(Movement m, const std::vector<Row>& lines);
+    // The same inside a transaction over the stock rows it has read already: every row of the
+    // lines' products, as rowsHolding gives them (a save that asked its questions of them).
+    bool applyToStock(Movement m, const std::vector<Row>& lines, std::vector<Row> stockRows);
 
     // ---- transactions ----
     bool inTransaction() const { return txDepth_ > 0; }

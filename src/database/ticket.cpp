@@ -224,19 +224,26 @@ namespace {
 
 using StockRows = std::map<QString, std::optional<Row>>;
 
-// Each line's product's stock row (its first, in stored order), read in one statement.
-StockRows stockOf(Store& store, const std::vector<Row>& lines)
+// Every stock row of the lines' products, read in one statement.
+std::vector<Row> stockRowsOf(Store& store, const std::vector<Row>& lines)
 {
     std::vector<QString> codes;
     for (const Row& line : lines)
         codes.push_back(line.text(field::productCode));
-    std::map<QString, Row> first;
-    for (Row& r : store.rowsHolding(tables::kc, field::productCode, codes))
-        first.try_emplace(text::rtrimBlanks(r.text(field::productCode)), std::move(r));
+    return store.rowsHolding(tables::kc, field::productCode, codes);
+}
+
+// Each line's product's stock row among them (its first, in stored order).
+StockRows stockOf(const std::vector<Row>& rows, const std::vector<Row>& lines)
+{
+    std::map<QString, const Row*> first;
+    for (const Row& r : rows)
+        first.try_emplace(text::rtrimBlanks(r.text(field::productCode)), &r);
     StockRows out;
-    for (const QString& code : codes) {
+    for (const Row& line : lines) {
+        const QString code = line.text(field::productCode);
         const auto found = first.find(text::rtrimBlanks(code));
-        out[code] = found == first.end() ? std::nullopt : std::optional<Row>(found->second);
+        out[code] = found == first.end() ? std::nullopt : std::optional<Row>(*found->second);
     }
     return out;
 }
@@ -308,7 +315,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         lines = staged(store, k, owner);
         if (lines.empty())
             return out;
-        keep = runQuestions(lines, stockOf(store, lines), [&](const Ask& a) {
+        keep = runQuestions(lines, stockOf(stockRowsOf(store, lines), lines), [&](const Ask& a) {
             const bool yes = a.what == Ask::What::NoStockRow ? (ask(a), false) : ask(a);
             asked.push_back({a.line, a.what, yes});
             return yes;
@@ -328,11 +335,14 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
     }
     // The stock may have moved meanwhile (another screen or copy saved); that matters only where it
     // would have changed the questions: the same questions, asked again of the stock as it is now,
-    // must come in the same order, and then the answers given stand.
+    // must come in the same order, and then the answers given stand. The stock rows this
+    // transaction reads for that are the ones its lines then change.
+    std::vector<Row> stockRows;
     if (k.takesStock()) {
+        stockRows = stockRowsOf(store, lines);
         size_t next = 0;
         bool same = true;
-        const std::vector<bool> now = runQuestions(lines, stockOf(store, lines), [&](const Ask& a) {
+        const std::vector<bool> now = runQuestions(lines, stockOf(stockRows, lines), [&](const Ask& a) {
             if (next >= asked.size() || asked[next].line != a.line || asked[next].what != a.what) {
                 same = false;
                 return false;
@@ -398,7 +408,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         written.push_back(std::move(r));
     }
     store.insertAll(written);
-    if (!store.applyToStock(k.movement, written)) {
+    if (!(k.takesStock() ? store.applyToStock(k.movement, written, std::move(stockRows)) : store.applyToStock(k.movement, written))) {
         // Cannot happen after the checks above; write nothing rather than half a ticket.
         out = Outcome{};
         out.status = Outcome::Status::StockChanged;

@@ -127,7 +127,7 @@ TEST(RoundTrips, ATicketSaveIsTheSameFewWhateverTheTicketsSize)
         EXPECT_EQ(trips[0], trips[1]);
         // The reads of the save's checks and of the stock, and the end; the writes go with them.
         // A stock-out also reads its lines and the stock for its questions before.
-        EXPECT_LE(trips[1], m == db::Movement::StockIn ? 6 : 9);
+        EXPECT_LE(trips[1], m == db::Movement::StockIn ? 6 : 8);
     }
     // Every line reached the stock: each stock-in line added two, each stock-out line took one.
     qint64 units = 0;

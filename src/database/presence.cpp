@@ -76,8 +76,20 @@ Presence::Presence(const QString& dir) : dir_(dir), token_(QUuid::createUuid().t
 
 Presence::~Presence()
 {
-    if (server_)
-        return; // the lock ends with the connection
+    if (server_) {
+        // Let go of before the store's connection closes: a closed connection's session ends on
+        // the server a moment later, and another desk asking at once would take this copy for
+        // running still. Where the connection is lost, the lock has gone with it.
+        try {
+            auto st = server_->prepare(QStringLiteral("SELECT pg_advisory_unlock(CAST(?1 AS integer), CAST(?2 AS integer))"));
+            st->bind(1, kLockClass);
+            st->bind(2, lockOf(token_));
+            st->step();
+            st->release();
+        } catch (const std::exception&) {
+        }
+        return;
+    }
     lock_->unlock();
     // The folder goes with the last copy that closes (it stays while another holds a lock in it).
     QDir(dir_).rmdir(kFolder);

@@ -95,6 +95,10 @@ Store::Store(const QString& dir, const QString& server)
 
 Store::~Store()
 {
+    // On a server this copy's presence is let go of while the connection is still open (see
+    // ~Presence); a data directory's lock file stays until the files are closed.
+    if (conn_ && conn_->kind() == engine::Kind::Server)
+        presence_.reset();
     statements_.clear();
     readers_->close();
 }

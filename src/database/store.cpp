@@ -699,12 +699,6 @@ qint64 Store::insertAll(const std::vector<Row>& rows)
             from += n;
         }
         const int perRow = insertMarks(t);
-        const std::vector<bool> numbered = [&] {
-            std::vector<bool> out;
-            for (auto f : t.dictionary)
-                out.push_back(!t.hasPlainIndex(f));
-            return out;
-        }();
         for (size_t from = 0; from < rows.size();) {
             const size_t n = rowsAtOnce(rows.size() - from, 16);
             engine::Statement& st = cached(perRegister<insertRowsSql>(t, n));
@@ -712,11 +706,14 @@ qint64 Store::insertAll(const std::vector<Row>& rows)
             for (size_t k = 0; k < n; ++k) {
                 const size_t i = from + k;
                 int next = bindRow(st, rows[i], *collator_, int(k) * perRow) - 1;
-                for (size_t d = 0; d < t.dictionary.size(); ++d)
-                    if (numbered[d]) {
-                        st.bind(++next, t.indexOf(t.dictionary[d]));
+                size_t d = 0;
+                for (auto f : t.dictionary) {
+                    if (!t.hasPlainIndex(f)) {
+                        st.bind(++next, t.indexOf(f));
                         st.bind(++next, values[i][d]);
                     }
+                    ++d;
+                }
                 st.bind(++next, static_cast<int64_t>(first + qint64(i)));
             }
             st.execLater();

@@ -206,6 +206,7 @@ private:
     // Adds a row of a table without a value dictionary, its rowid not wanted: the write can go
     // with the statements after it (see engine::Statement::execLater).
     void insertUnasked(const Row& row);
+    // What removeWhere and removeUncounted share: the count waited for or not.
     int remove(std::string_view table, const Condition& where, bool counted);
     // The statement of a count, a first row or all rows of a query, found by the condition's
     // shape and the order, so that its text is built once; bound with the condition's values.

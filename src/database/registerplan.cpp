@@ -58,16 +58,16 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     struct Told {
         std::string_view field;
         Condition on;
-        Condition::Sql test; // on the dictionary's values
+        Condition::Sql test = {}; // on the dictionary's values
         qint64 lines = 0;
         qint64 values = 0;
         qint64 stretch = 0; // rowids from the first line to the last (0: not asked)
         bool countKnown = true;
         bool held = false; // told by the values held in memory
-        std::vector<std::pair<qint64, std::string>> passing; // held: the values that passed, where few
+        std::vector<std::pair<qint64, std::string>> passing = {}; // held: the values that passed, where few
         // On a server, the temporary table its values that passed were put in as they were
         // counted, for what is asked of them after (empty: asked of the dictionary again).
-        QString passed;
+        QString passed = {};
     };
     std::vector<Told> told;
     // A field whose values that pass are every one from the least key to the greatest.
@@ -78,7 +78,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         // of a dictionary field goes by its distinct values.
         if (!t.inDictionary(f) || (t.hasPlainIndex(f) && where.onlyExact(f)))
             continue;
-        Told one{f, where.on(f), {}, 0, 0};
+        Told one{f, where.on(f)};
         one.test = one.on.toSqlOnValues(t, coll, QStringLiteral("value"));
         if (told.empty() && readTogether)
             readTogether();

@@ -269,27 +269,48 @@ std::unique_ptr<Store> Store::openServer(const QString& conninfo)
     });
 }
 
+namespace {
+
+// The statement that counts a whole table.
+QString countSql(const TableDef& t, engine::Kind engine)
+{
+    const auto date = std::find_if(t.dictionary.begin(), t.dictionary.end(), [&](std::string_view f) { return t.field(f).kind == Kind::Date; });
+    if (engine == engine::Kind::Server && date != t.dictionary.end()) {
+        // A server counts a table by reading all of it (a million register lines: 80 ms). A
+        // register's value dictionary holds how many of its lines hold each date, kept with the
+        // lines in every transaction: their sum is its lines, read from a few thousand rows.
+        return QStringLiteral("SELECT ifnull(sum(lines), 0) FROM main.%1 WHERE field = %2")
+            .arg(sql::quoted(schema::dictionaryTable(t)))
+            .arg(t.indexOf(*date));
+    }
+    // Without a WHERE, SQLite counts the smallest index instead of walking the table.
+    return QStringLiteral("SELECT count(*) FROM %1").arg(sql::qualified(t));
+}
+
+} // namespace
+
 qint64 Store::count(std::string_view table)
 {
     const TableDef& t = schema::table(table);
-    const auto date = std::find_if(t.dictionary.begin(), t.dictionary.end(), [&](std::string_view f) { return t.field(f).kind == Kind::Date; });
     return guarded([&] {
-        QString q;
-        if (conn_->kind() == engine::Kind::Server && date != t.dictionary.end()) {
-            // A server counts a table by reading all of it (a million register lines: 80 ms). A
-            // register's value dictionary holds how many of its lines hold each date, kept with
-            // the lines in every transaction: their sum is its lines, read from a few thousand rows.
-            q = QStringLiteral("SELECT ifnull(sum(lines), 0) FROM main.%1 WHERE field = %2")
-                    .arg(sql::quoted(schema::dictionaryTable(t)))
-                    .arg(t.indexOf(*date));
-        } else {
-            // Without a WHERE, SQLite counts the smallest index instead of walking the table.
-            q = QStringLiteral("SELECT count(*) FROM %1").arg(sql::qualified(t));
-        }
-        engine::Statement& st = cached(q);
+        engine::Statement& st = cached(countSql(t, conn_->kind()));
         Use use{st};
         st.executeStep();
         return qint64(st.getColumn(0).getInt64());
+    });
+}
+
+std::pair<qint64, qint64> Store::countAndLast(std::string_view table)
+{
+    const TableDef& t = schema::table(table);
+    return guarded([&] {
+        // Each its own subquery, so that each keeps the engine's shortcut (a count of the
+        // smallest index, the last rowid of the primary key).
+        engine::Statement& st = cached(QStringLiteral("SELECT (%1), (SELECT ifnull(max(rowid), 0) FROM %2)")
+                                           .arg(countSql(t, conn_->kind()), sql::qualified(t)));
+        Use use{st};
+        st.executeStep();
+        return std::make_pair(qint64(st.getColumn(0).getInt64()), qint64(st.getColumn(1).getInt64()));
     });
 }
 

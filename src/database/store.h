@@ -102,6 +102,8 @@ public:
     // ---- reading ----
     qint64 count(std::string_view table);
     qint64 count(std::string_view table, const Condition& where);
+    // The table's rows and its greatest rowid (0 when empty), read together in one statement.
+    std::pair<qint64, qint64> countAndLast(std::string_view table);
     // The largest value of a text field in stroke order ("" when the table is empty).
     QString largestText(std::string_view table, std::string_view field);
     // The first row, in the given order, that meets the condition.

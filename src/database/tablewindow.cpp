@@ -2,8 +2,8 @@
 
 #include "database/sql.h"
 
-
 #include <algorithm>
+#include <tuple>
 
 namespace db {
 
@@ -63,11 +63,7 @@ qint64 TableWindow::count()
             lastRowid_ = st.getColumn(1).getInt64();
             st.reset();
         } else if (where_.isAll()) {
-            count_ = store_->count(table_->name);
-            engine::Statement& last = store_->cached(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM %1").arg(tab));
-            last.executeStep();
-            lastRowid_ = last.getColumn(0).getInt64();
-            last.reset();
+            std::tie(count_, lastRowid_) = store_->countAndLast(table_->name);
         } else {
             count_ = store_->count(table_->name, where_);
         }

@@ -968,18 +968,22 @@ bool Store::applyToStock(Movement m, const std::vector<Row>& lines)
 {
     if (lines.empty())
         return true;
-    // Every product's stock rows, read in one statement.
-    std::vector<QString> codes;
-    for (const Row& line : lines)
-        codes.push_back(line.text(field::productCode));
     std::optional<Transaction> tx;
     if (!inTransaction())
         tx.emplace(*this);
-    if (!applyToStock(m, lines, rowsHolding(tables::kc, field::productCode, codes)))
+    if (!applyToStock(m, lines, stockRowsOf(lines)))
         return false;
     if (tx)
         tx->commit();
     return true;
+}
+
+std::vector<Row> Store::stockRowsOf(const std::vector<Row>& lines)
+{
+    std::vector<QString> codes;
+    for (const Row& line : lines)
+        codes.push_back(line.text(field::productCode));
+    return rowsHolding(tables::kc, field::productCode, codes);
 }
 
 bool Store::applyToStock(Movement m, const std::vector<Row>& lines, std::vector<Row> stockRows)

@@ -162,6 +162,8 @@ public:
     // The same inside a transaction over the stock rows it has read already: every row of the
     // lines' products, as rowsHolding gives them (a save that asked its questions of them).
     bool applyToStock(Movement m, const std::vector<Row>& lines, std::vector<Row> stockRows);
+    // Every stock row of the lines' products, in one statement.
+    std::vector<Row> stockRowsOf(const std::vector<Row>& lines);
 
     // ---- transactions ----
     bool inTransaction() const { return txDepth_ > 0; }

@@ -224,15 +224,6 @@ namespace {
 
 using StockRows = std::map<QString, std::optional<Row>>;
 
-// Every stock row of the lines' products, read in one statement.
-std::vector<Row> stockRowsOf(Store& store, const std::vector<Row>& lines)
-{
-    std::vector<QString> codes;
-    for (const Row& line : lines)
-        codes.push_back(line.text(field::productCode));
-    return store.rowsHolding(tables::kc, field::productCode, codes);
-}
-
 // Each line's product's stock row among them (its first, in stored order).
 StockRows stockOf(const std::vector<Row>& rows, const std::vector<Row>& lines)
 {
@@ -315,7 +306,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         lines = staged(store, k, owner);
         if (lines.empty())
             return out;
-        keep = runQuestions(lines, stockOf(stockRowsOf(store, lines), lines), [&](const Ask& a) {
+        keep = runQuestions(lines, stockOf(store.stockRowsOf(lines), lines), [&](const Ask& a) {
             const bool yes = a.what == Ask::What::NoStockRow ? (ask(a), false) : ask(a);
             asked.push_back({a.line, a.what, yes});
             return yes;
@@ -339,7 +330,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
     // transaction reads for that are the ones its lines then change.
     std::vector<Row> stockRows;
     if (k.takesStock()) {
-        stockRows = stockRowsOf(store, lines);
+        stockRows = store.stockRowsOf(lines);
         size_t next = 0;
         bool same = true;
         const std::vector<bool> now = runQuestions(lines, stockOf(stockRows, lines), [&](const Ask& a) {
@@ -408,7 +399,7 @@ Outcome save(Store& store, const Kind& k, const Owner& owner, const Asker& ask)
         written.push_back(std::move(r));
     }
     store.insertAll(written);
-    if (!(k.takesStock() ? store.applyToStock(k.movement, written, std::move(stockRows)) : store.applyToStock(k.movement, written))) {
+    if (!store.applyToStock(k.movement, written, k.takesStock() ? std::move(stockRows) : store.stockRowsOf(written))) {
         // Cannot happen after the checks above; write nothing rather than half a ticket.
         out = Outcome{};
         out.status = Outcome::Status::StockChanged;

@@ -115,6 +115,11 @@ public:
     // sends it with the transaction's first statement, answered in that statement's round trip
     // (which must then be one of few rows).
     virtual void beginRead() = 0;
+    // The rest of the read transaction's statements are planned for any values, once, where the
+    // program has chosen how they are read (a walk of an index over a stretch of it): a server
+    // would otherwise plan such a statement anew for each stretch's ends, and take longer to plan
+    // it than to run it. Sent with the next statement; undone with the transaction.
+    virtual void planForAnyValues() {}
     // Stops the statement running on the connection, from another thread.
     virtual void interrupt() noexcept = 0;
     // Whether the connection can be used again after what it last ran (a pool asks before it keeps

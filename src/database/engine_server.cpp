@@ -821,6 +821,17 @@ public:
         link_->inTransaction = true;
         link_->settle(nullptr, true);
     }
+    void planForAnyValues() override
+    {
+        if (!inTransaction())
+            return; // (a statement alone is planned for its values)
+        link_->settle(nullptr, true);
+        link_->enterPipeline();
+        const std::string text = "SET LOCAL plan_cache_mode = force_generic_plan";
+        if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+            throw server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
+        link_->pipelined.push_back(text);
+    }
     void interrupt() noexcept override
     {
         char why[256];

@@ -271,6 +271,8 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 // only a screenful (and one more), the whole sort is left to the background.
                 if (!c.db->inTransaction())
                     readTogether();
+                if (plan.walksStretchAlone())
+                    c.db->planForAnyValues();
                 // A server sorts no more than a screenful here, and its rows come whole with it,
                 // in the same round trip; the embedded engine sorts the rowids of what it finds.
                 const bool whole = c.db->kind() == engine::Kind::Server;

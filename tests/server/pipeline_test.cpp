@@ -93,3 +93,32 @@ TEST(PipelinedWrites, AFailureIsToldByTheNextAnswerAndNothingOfTheTransactionSta
     EXPECT_THROW(clash(*store), db::Error);
     EXPECT_EQ(store->count(db::tables::kc), 1);
 }
+
+// A read whose statements are planned once for any values (a search walking the order's index):
+// the setting goes with the read's next statement, in its round trip, and ends with the read; a
+// statement alone, outside a read, is planned for its values as before.
+TEST(PipelinedWrites, APlanForAnyValuesIsTheReadsAloneAndCostsNoRoundTrip)
+{
+    testing_support::ServerDatabase server;
+    std::unique_ptr<db::engine::Connection> c = db::engine::server(server.conninfo());
+    std::unique_ptr<db::engine::Statement> mode = c->prepare(QStringLiteral("SELECT current_setting('plan_cache_mode')"));
+    auto current = [&] {
+        mode->fewRows();
+        EXPECT_TRUE(mode->step());
+        const std::string v(mode->text(0));
+        mode->reset();
+        return v;
+    };
+    EXPECT_EQ(current(), "auto");
+
+    c->planForAnyValues(); // no read: nothing sent
+    EXPECT_EQ(current(), "auto");
+
+    const qint64 before = db::engine::serverRoundTrips();
+    c->beginRead();
+    c->planForAnyValues();
+    EXPECT_EQ(current(), "force_generic_plan");
+    EXPECT_EQ(db::engine::serverRoundTrips() - before, 1);
+    c->exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(current(), "auto");
+}

@@ -84,8 +84,6 @@ void prepare()
     t.start();
     db::move::toServer(g->source, g->socket() + QStringLiteral(" dbname=") + g_books);
     std::printf("Data: %s moved onto the server in %.1f s\n", qPrintable(g->source), double(t.elapsed()) / 1000);
-    db::server::Connection books(g->socket() + QStringLiteral(" dbname=") + g_books);
-    books.exec(QStringLiteral("ANALYZE"));
 }
 
 void fail(benchmark::State& state, const db::Error& e)

@@ -115,11 +115,15 @@ public:
     // sends it with the transaction's first statement, answered in that statement's round trip
     // (which must then be one of few rows).
     virtual void beginRead() = 0;
-    // The rest of the read transaction's statements are planned for any values, once, where the
-    // program has chosen how they are read (a walk of an index over a stretch of it): a server
-    // would otherwise plan such a statement anew for each stretch's ends, and take longer to plan
-    // it than to run it. Sent with the next statement; undone with the transaction.
-    virtual void planForAnyValues() {}
+    // How the rest of the read transaction's statements are planned (a server's; undone with the
+    // transaction, sent with the next statement). For their values each time: a search whose best
+    // index depends on them (a name and a year), where a server, after five runs of a statement,
+    // may settle on a plan made for no values in particular, which for a year of dates read five
+    // times as long. Once for any values: a walk of the order's index over a stretch of it, the
+    // same plan whatever the stretch's ends, which a server would otherwise plan anew each time
+    // and take longer to plan than to run. Outside a transaction, nothing.
+    enum class Planning { ForTheirValues, OnceForAny };
+    virtual void plan(Planning how) { (void)how; }
     // Stops the statement running on the connection, from another thread.
     virtual void interrupt() noexcept = 0;
     // Whether the connection can be used again after what it last ran (a pool asks before it keeps

@@ -821,13 +821,14 @@ public:
         link_->inTransaction = true;
         link_->settle(nullptr, true);
     }
-    void planForAnyValues() override
+    void plan(Planning how) override
     {
         if (!inTransaction())
-            return; // (a statement alone is planned for its values)
+            return;
         link_->settle(nullptr, true);
         link_->enterPipeline();
-        const std::string text = "SET LOCAL plan_cache_mode = force_generic_plan";
+        const std::string text = how == Planning::OnceForAny ? "SET LOCAL plan_cache_mode = force_generic_plan"
+                                                             : "SET LOCAL plan_cache_mode = force_custom_plan";
         if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
             throw server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
         link_->pipelined.push_back(text);

@@ -234,7 +234,10 @@ Counts toServer(const QString& dir, const QString& conninfo, Onto onto)
         sqlite3_stmt* raw = st.get();
         const int n = int(cols.size()) + (t.numbered ? 1 : 0);
         qint64 rows = 0;
-        pg.copyIn(QStringLiteral("COPY %1.%2 (%3) FROM STDIN").arg(schemaName, sql::quoted(t.name), list), [&](QByteArray& chunk) {
+        // Frozen as they are written (the tables are this transaction's own): the server need not
+        // visit every row again after the move to mark it seen by all, as it otherwise would
+        // while the first desks work.
+        pg.copyIn(QStringLiteral("COPY %1.%2 (%3) FROM STDIN WITH (FREEZE)").arg(schemaName, sql::quoted(t.name), list), [&](QByteArray& chunk) {
             while (chunk.size() < (1 << 20)) {
                 if (!st.step())
                     return false;
@@ -270,6 +273,12 @@ Counts toServer(const QString& dir, const QString& conninfo, Onto onto)
         }
     for (const QString& s : indexes)
         pg.exec(s);
+    // What the tables hold, for the planner, from the first search on (not when the server's own
+    // round of statistics comes to them, a minute or more later, searches planned blind meanwhile).
+    QStringList moved;
+    for (const Copied& t : copiedTables())
+        moved << fileSchema(t.container) + u'.' + sql::quoted(t.name);
+    pg.exec(QStringLiteral("ANALYZE ") + moved.join(u','));
     // Every table as many rows on both sides before the copy counts as made (the counts are in
     // the order of the tables copied).
     const std::vector<Copied> copied = copiedTables();

@@ -70,8 +70,9 @@ struct RegisterPlan {
     std::optional<std::pair<qint64, qint64>> rowids;
 
     // The statement tests nothing but the stretch of the order's keys (">" on a ticket number): a
-    // walk of the order's index between the two keys, whatever they are. Where it tests more (a
-    // year of dates beside the stretch), which index serves best depends on the values bound.
+    // walk of the order's index between the two keys, whatever they are (planned once for any on a
+    // server). Where it tests more (a year of dates beside the stretch), which index serves best
+    // depends on the values bound.
     bool walksStretchAlone() const { return keys && memberships.size() == 1 && rest.fields().empty(); }
 };
 

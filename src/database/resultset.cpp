@@ -271,8 +271,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                 // only a screenful (and one more), the whole sort is left to the background.
                 if (!c.db->inTransaction())
                     readTogether();
-                if (plan.walksStretchAlone())
-                    c.db->planForAnyValues();
+                c.db->plan(plan.walksStretchAlone() ? engine::Connection::Planning::OnceForAny : engine::Connection::Planning::ForTheirValues);
                 // A server sorts no more than a screenful here, and its rows come whole with it,
                 // in the same round trip; the embedded engine sorts the rowids of what it finds.
                 const bool whole = c.db->kind() == engine::Kind::Server;
@@ -327,6 +326,7 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
         // is copied later in the same read. The statement is found by the search's shape, so
         // that its text is built once.
         readTogether();
+        c.db->plan(engine::Connection::Planning::ForTheirValues);
         rows->binds = where.binds(t, coll);
         auto fromWhereOrder = [&] {
             return QStringLiteral(" FROM %1 WHERE %2%3").arg(sql::qualified(t), where.toSql(t, coll).where, sql::orderBy(t, order));

@@ -132,6 +132,18 @@ TEST(MoveToServer, AndBackGivesTheSameBooksRowForRow)
     std::map<QString, qint64> counted(there.begin(), there.end());
     EXPECT_EQ(counted[QStringLiteral("tabrkdj")], lines);
     EXPECT_EQ(counted[QStringLiteral("tabspinfo")], 40);
+    {
+        // The books come with their statistics and their rows seen by all: the server plans the
+        // first searches knowing the tables, and need not visit every row again.
+        db::server::Connection c(server.conninfo());
+        const db::server::Result r = c.exec(QStringLiteral(
+            "SELECT c.reltuples, c.relpages, c.relallvisible, (SELECT count(*) FROM pg_catalog.pg_stats s WHERE s.schemaname = 'main' AND s.tablename = 'tabrkdj') "
+            "FROM pg_catalog.pg_class c WHERE c.oid = 'main.tabrkdj'::regclass"));
+        EXPECT_EQ(r.number(0, 0), lines);
+        EXPECT_GT(r.number(0, 1), 0);
+        EXPECT_EQ(r.number(0, 2), r.number(0, 1));
+        EXPECT_GT(r.number(0, 3), 0);
+    }
 
     QTemporaryDir back;
     const QString dir = QDir(back.path()).filePath(QStringLiteral("database"));

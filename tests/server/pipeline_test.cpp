@@ -94,11 +94,12 @@ TEST(PipelinedWrites, AFailureIsToldByTheNextAnswerAndNothingOfTheTransactionSta
     EXPECT_EQ(store->count(db::tables::kc), 1);
 }
 
-// A read whose statements are planned once for any values (a search walking the order's index):
-// the setting goes with the read's next statement, in its round trip, and ends with the read; a
-// statement alone, outside a read, is planned for its values as before.
-TEST(PipelinedWrites, APlanForAnyValuesIsTheReadsAloneAndCostsNoRoundTrip)
+// How a read's statements are planned (for their values each time, or once for any): the
+// setting goes with the read's next statement, in its round trip, and ends with the read; a
+// statement alone, outside a read, is planned as the server chooses.
+TEST(PipelinedWrites, HowAReadIsPlannedIsTheReadsAloneAndCostsNoRoundTrip)
 {
+    using Planning = db::engine::Connection::Planning;
     testing_support::ServerDatabase server;
     std::unique_ptr<db::engine::Connection> c = db::engine::server(server.conninfo());
     std::unique_ptr<db::engine::Statement> mode = c->prepare(QStringLiteral("SELECT current_setting('plan_cache_mode')"));
@@ -111,14 +112,17 @@ TEST(PipelinedWrites, APlanForAnyValuesIsTheReadsAloneAndCostsNoRoundTrip)
     };
     EXPECT_EQ(current(), "auto");
 
-    c->planForAnyValues(); // no read: nothing sent
+    c->plan(Planning::OnceForAny); // no read: nothing sent
     EXPECT_EQ(current(), "auto");
 
-    const qint64 before = db::engine::serverRoundTrips();
-    c->beginRead();
-    c->planForAnyValues();
-    EXPECT_EQ(current(), "force_generic_plan");
-    EXPECT_EQ(db::engine::serverRoundTrips() - before, 1);
-    c->exec(QStringLiteral("COMMIT"));
-    EXPECT_EQ(current(), "auto");
+    for (auto [how, named] : {std::pair{Planning::OnceForAny, "force_generic_plan"}, std::pair{Planning::ForTheirValues, "force_custom_plan"}}) {
+        SCOPED_TRACE(named);
+        const qint64 before = db::engine::serverRoundTrips();
+        c->beginRead();
+        c->plan(how);
+        EXPECT_EQ(current(), named);
+        EXPECT_EQ(db::engine::serverRoundTrips() - before, 1);
+        c->exec(QStringLiteral("COMMIT"));
+        EXPECT_EQ(current(), "auto");
+    }
 }

@@ -73,23 +73,39 @@ std::vector<Row> RowStream::next()
     if (done_)
         return out;
     translateSqliteErrors([&] {
-        engine::Statement& st = started_ ? *reader_->next : *reader_->first;
-        engine::ReleaseAfter release{st};
-        int at = sql::bindAllInPlace(st, 1, reader_->binds);
-        if (started_) {
-            if (!order_.field.empty())
-                st.bind(at++, key_.constData(), int(key_.size()));
-            st.bind(at, std::int64_t(rowid_));
+        ReadConnection& c = *reader_->conn;
+        // Each block a read of its own, planned for the values it binds (see engine::Connection::
+        // plan): a server that kept one plan for every block from the sixth on read a year's lines
+        // again for each of them, by their dates. Begun with the block's statement, in its round trip.
+        c.db->beginRead();
+        c.db->plan(engine::Connection::Planning::ForTheirValues);
+        try {
+            engine::Statement& st = started_ ? *reader_->next : *reader_->first;
+            engine::ReleaseAfter release{st};
+            int at = sql::bindAllInPlace(st, 1, reader_->binds);
+            if (started_) {
+                if (!order_.field.empty())
+                    st.bind(at++, key_.constData(), int(key_.size()));
+                st.bind(at, std::int64_t(rowid_));
+            }
+            const int keyColumn = int(table_->fields.size()) + 1;
+            out.reserve(size_t(blockRows_));
+            sql::RowReader reader(*table_);
+            while (st.step()) {
+                out.push_back(reader.read(st));
+                // The sort key of a full block's last row, where the next block starts.
+                if (int(out.size()) == blockRows_ && !order_.field.empty())
+                    key_ = st.blob(keyColumn);
+            }
+        } catch (...) {
+            try {
+                if (c.db->inTransaction())
+                    c.run(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+            }
+            throw;
         }
-        const int keyColumn = int(table_->fields.size()) + 1;
-        out.reserve(size_t(blockRows_));
-        sql::RowReader reader(*table_);
-        while (st.step()) {
-            out.push_back(reader.read(st));
-            // The sort key of a full block's last row, where the next block starts.
-            if (int(out.size()) == blockRows_ && !order_.field.empty())
-                key_ = st.blob(keyColumn);
-        }
+        c.run(QStringLiteral("COMMIT"));
     });
     started_ = true;
     if (out.empty() || int(out.size()) < blockRows_)

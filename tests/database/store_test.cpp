@@ -763,6 +763,29 @@ TEST(ResultSet, SearchesAfterACopiedSetOrAStreamReadAsBefore)
     }
 }
 
+// A report reads its rows in blocks, each a read of its own: between two blocks the stream holds
+// no read open, and a line saved between them is not the stream's (it reads the register's lines
+// as they stood when it began).
+TEST(ResultSet, AStreamHoldsNoReadBetweenItsBlocks)
+{
+    TempData d;
+    db::Store& s = d.store();
+    fillLarge(s);
+    db::RowStream stream(s, db::tables::rkdj, Condition(), db::Order::by("入库票号"), 100);
+    size_t streamed = stream.next().size();
+    EXPECT_EQ(streamed, 100u);
+    if (d.onServer()) {
+        EXPECT_EQ(testing_support::transactionsOpen(d.conninfo()), 0);
+    } else {
+        s.checkpoint();
+        EXPECT_EQ(fileSize(QDir(d.dir()).filePath("partsdb.db-wal")), 0);
+    }
+    s.insert(stockInLine("SP00001", "1", "2.00", "2.00"));
+    for (auto block = stream.next(); !block.empty(); block = stream.next())
+        streamed += block.size();
+    EXPECT_EQ(streamed, 300u);
+}
+
 TEST(ResultSet, ARegisterSetReadAgainAsAStreamIsTheSetAsSearched)
 {
     TempData d;

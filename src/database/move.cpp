@@ -273,15 +273,15 @@ Counts toServer(const QString& dir, const QString& conninfo, Onto onto)
         }
     for (const QString& s : indexes)
         pg.exec(s);
+    const std::vector<Copied> copied = copiedTables();
     // What the tables hold, for the planner, from the first search on (not when the server's own
     // round of statistics comes to them, a minute or more later, searches planned blind meanwhile).
     QStringList moved;
-    for (const Copied& t : copiedTables())
+    for (const Copied& t : copied)
         moved << fileSchema(t.container) + u'.' + sql::quoted(t.name);
     pg.exec(QStringLiteral("ANALYZE ") + moved.join(u','));
     // Every table as many rows on both sides before the copy counts as made (the counts are in
     // the order of the tables copied).
-    const std::vector<Copied> copied = copiedTables();
     for (size_t i = 0; i < copied.size(); ++i) {
         const auto& [name, rows] = counts[i];
         const qint64 there = pg.exec(QStringLiteral("SELECT count(*) FROM %1.%2").arg(fileSchema(copied[i].container), sql::quoted(name))).number(0, 0);

@@ -121,8 +121,11 @@ public:
     // may settle on a plan made for no values in particular, which for a year of dates read five
     // times as long. Once for any values: a walk of the order's index over a stretch of it, the
     // same plan whatever the stretch's ends, which a server would otherwise plan anew each time
-    // and take longer to plan than to run. Outside a transaction, nothing.
-    enum class Planning { ForTheirValues, OnceForAny };
+    // and take longer to plan than to run. Walking the order: for their values, and by a walk of
+    // the index that holds the statement's order where there is one, never a sort of every row
+    // that passes (a report's next block: the server sorted what was left of a year for each).
+    // Outside a transaction, nothing.
+    enum class Planning { ForTheirValues, OnceForAny, WalkingTheOrder };
     virtual void plan(Planning how) { (void)how; }
     // Stops the statement running on the connection, from another thread.
     virtual void interrupt() noexcept = 0;

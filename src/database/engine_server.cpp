@@ -827,11 +827,15 @@ public:
             return;
         link_->settle(nullptr, true);
         link_->enterPipeline();
-        const std::string text = how == Planning::OnceForAny ? "SET LOCAL plan_cache_mode = force_generic_plan"
-                                                             : "SET LOCAL plan_cache_mode = force_custom_plan";
-        if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
-            throw server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
-        link_->pipelined.push_back(text);
+        std::vector<std::string> texts{how == Planning::OnceForAny ? "SET LOCAL plan_cache_mode = force_generic_plan"
+                                                                   : "SET LOCAL plan_cache_mode = force_custom_plan"};
+        if (how == Planning::WalkingTheOrder)
+            texts.emplace_back("SET LOCAL enable_sort = off"); // (a sort left where nothing else gives the order)
+        for (const std::string& text : texts) {
+            if (!PQsendQueryParams(conn_->raw(), text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+                throw server::errorOf(conn_->raw(), nullptr, conn_->describe(), QString::fromStdString(text));
+            link_->pipelined.push_back(text);
+        }
     }
     void interrupt() noexcept override
     {

@@ -15,6 +15,7 @@ struct RowStream::Reader {
     // (they read every row of a register).
     std::unique_ptr<engine::Statement> first, next;
     std::vector<Condition::Bound> binds; // bound in place: kept as long as the statements
+    bool walks = false;                  // in the order's own index, from where the last block stopped
 };
 
 RowStream::RowStream(Store& store, std::string_view table, const Condition& where, Order order, int blockRows)
@@ -37,9 +38,11 @@ RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, cons
         RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_, pool.get());
         // Where no index tells more, every block walks on from where the last one stopped, in the
         // order's own index (never a sort of everything that is left, block after block).
+        const QString walk = order_.field.empty() ? QStringLiteral(" NOT INDEXED")
+                                                  : QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order_.field));
         if (plan.hint.isEmpty())
-            plan.hint = order_.field.empty() ? QStringLiteral(" NOT INDEXED")
-                                             : QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order_.field));
+            plan.hint = walk;
+        reader_->walks = plan.hint == walk;
         done_ = plan.findsNothing;
         QString bound;
         std::vector<Condition::Bound> binds = plan.binds(t, coll);
@@ -76,9 +79,10 @@ std::vector<Row> RowStream::next()
         ReadConnection& c = *reader_->conn;
         // Each block a read of its own, planned for the values it binds (see engine::Connection::
         // plan): a server that kept one plan for every block from the sixth on read a year's lines
-        // again for each of them, by their dates. Begun with the block's statement, in its round trip.
+        // again for each of them, by their dates; and, where the stream walks, walked as the index
+        // hint has the embedded engine walk. Begun with the block's statement, in its round trip.
         c.db->beginRead();
-        c.db->plan(engine::Connection::Planning::ForTheirValues);
+        c.db->plan(reader_->walks ? engine::Connection::Planning::WalkingTheOrder : engine::Connection::Planning::ForTheirValues);
         try {
             engine::Statement& st = started_ ? *reader_->next : *reader_->first;
             engine::ReleaseAfter release{st};

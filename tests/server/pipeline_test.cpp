@@ -115,14 +115,30 @@ TEST(PipelinedWrites, HowAReadIsPlannedIsTheReadsAloneAndCostsNoRoundTrip)
     c->plan(Planning::OnceForAny); // no read: nothing sent
     EXPECT_EQ(current(), "auto");
 
-    for (auto [how, named] : {std::pair{Planning::OnceForAny, "force_generic_plan"}, std::pair{Planning::ForTheirValues, "force_custom_plan"}}) {
-        SCOPED_TRACE(named);
+    std::unique_ptr<db::engine::Statement> sorts = c->prepare(QStringLiteral("SELECT current_setting('enable_sort')"));
+    auto sorting = [&] {
+        sorts->fewRows();
+        EXPECT_TRUE(sorts->step());
+        const std::string v(sorts->text(0));
+        sorts->reset();
+        return v;
+    };
+    struct Case {
+        Planning how;
+        const char* mode;
+        const char* sort;
+    };
+    for (const Case& k : {Case{Planning::OnceForAny, "force_generic_plan", "on"}, Case{Planning::ForTheirValues, "force_custom_plan", "on"},
+                          Case{Planning::WalkingTheOrder, "force_custom_plan", "off"}}) {
+        SCOPED_TRACE(k.mode + std::string(" ") + k.sort);
         const qint64 before = db::engine::serverRoundTrips();
         c->beginRead();
-        c->plan(how);
-        EXPECT_EQ(current(), named);
+        c->plan(k.how);
+        EXPECT_EQ(current(), k.mode);
         EXPECT_EQ(db::engine::serverRoundTrips() - before, 1);
+        EXPECT_EQ(sorting(), k.sort);
         c->exec(QStringLiteral("COMMIT"));
         EXPECT_EQ(current(), "auto");
+        EXPECT_EQ(sorting(), "on");
     }
 }

@@ -297,8 +297,7 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
         for (const Told& one : told)
             if (one.values <= kFewValues && !one.on.rangedOnIndex(t) && one.field != wholeStretch)
                 membership(one);
-        p.hint = keyOrder ? QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field))
-                          : order.field.empty() ? QStringLiteral(" NOT INDEXED") : QString();
+        p.hint = keyOrder || order.field.empty() ? walkHint(t, order) : QString();
         if (p.keys && keyOrder) {
             stretch = QStringLiteral("%1 BETWEEN ? AND ?").arg(key);
             // The stretch is that field's test itself: its lines are not tested one by one.
@@ -317,6 +316,11 @@ RegisterPlan RegisterPlan::make(ReadConnection& c, const Collator& coll, const T
     if (!p.memberships.isEmpty() || !p.hint.isEmpty())
         p.key += '|' + p.memberships.join(u'&').toStdString() + '|' + p.hint.toStdString();
     return p;
+}
+
+QString RegisterPlan::walkHint(const TableDef& t, const Order& order)
+{
+    return order.field.empty() ? QStringLiteral(" NOT INDEXED") : QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field));
 }
 
 QString RegisterPlan::fromWhere(const TableDef& t, const Collator& coll) const

@@ -53,6 +53,11 @@ struct RegisterPlan {
     static RegisterPlan make(ReadConnection& c, const Collator& coll, const TableDef& t, const Condition& where, const Order& order,
                              ReadPool* pool = nullptr, const std::function<void()>& readTogether = {});
 
+    // The hint of a walk in the order's own index from a stretch's start (a keyed field's key
+    // index; stored order: the table itself, by rowid).
+    static QString walkHint(const TableDef& t, const Order& order);
+    bool walksTheOrder(const TableDef& t, const Order& order) const { return hint == walkHint(t, order); }
+
     // " FROM … WHERE …" of the statement (no order), and what it binds, in order.
     QString fromWhere(const TableDef& t, const Collator& coll) const;
     std::vector<Condition::Bound> binds(const TableDef& t, const Collator& coll) const;

@@ -273,10 +273,9 @@ ResultSet ResultSet::search(std::shared_ptr<ReadPool> pool, const Collator& coll
                     readTogether();
                 // A walk the plan chose (many lines, in the order's index) is walked on a server too,
                 // which takes no index hint; one over a stretch alone is the same plan for any.
-                const bool walks = !order.field.empty() && plan.hint == QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order.field));
-                c.db->plan(plan.walksStretchAlone() ? engine::Connection::Planning::OnceForAny
-                           : walks                  ? engine::Connection::Planning::WalkingTheOrder
-                                                    : engine::Connection::Planning::ForTheirValues);
+                c.db->plan(plan.walksStretchAlone()     ? engine::Connection::Planning::OnceForAny
+                           : plan.walksTheOrder(t, order) ? engine::Connection::Planning::WalkingTheOrder
+                                                          : engine::Connection::Planning::ForTheirValues);
                 // A server sorts no more than a screenful here, and its rows come whole with it,
                 // in the same round trip; the embedded engine sorts the rowids of what it finds.
                 const bool whole = c.db->kind() == engine::Kind::Server;

@@ -38,11 +38,9 @@ RowStream::RowStream(std::shared_ptr<ReadPool> pool, const TableDef& table, cons
         RegisterPlan plan = RegisterPlan::make(c, coll, t, where, order_, pool.get());
         // Where no index tells more, every block walks on from where the last one stopped, in the
         // order's own index (never a sort of everything that is left, block after block).
-        const QString walk = order_.field.empty() ? QStringLiteral(" NOT INDEXED")
-                                                  : QStringLiteral(" INDEXED BY ") + sql::quoted(schema::keyIndexName(t, order_.field));
         if (plan.hint.isEmpty())
-            plan.hint = walk;
-        reader_->walks = plan.hint == walk;
+            plan.hint = RegisterPlan::walkHint(t, order_);
+        reader_->walks = plan.walksTheOrder(t, order_);
         done_ = plan.findsNothing;
         QString bound;
         std::vector<Condition::Bound> binds = plan.binds(t, coll);

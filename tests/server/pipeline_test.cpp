@@ -102,27 +102,22 @@ TEST(PipelinedWrites, HowAReadIsPlannedIsTheReadsAloneAndCostsNoRoundTrip)
     using Planning = db::engine::Connection::Planning;
     testing_support::ServerDatabase server;
     std::unique_ptr<db::engine::Connection> c = db::engine::server(server.conninfo());
-    std::unique_ptr<db::engine::Statement> mode = c->prepare(QStringLiteral("SELECT current_setting('plan_cache_mode')"));
-    auto current = [&] {
-        mode->fewRows();
-        EXPECT_TRUE(mode->step());
-        const std::string v(mode->text(0));
-        mode->reset();
+    // How the connection plans now, and whether it sorts.
+    std::unique_ptr<db::engine::Statement> asked =
+        c->prepare(QStringLiteral("SELECT current_setting('plan_cache_mode'), current_setting('enable_sort')"));
+    auto settings = [&] {
+        asked->fewRows();
+        EXPECT_TRUE(asked->step());
+        std::pair<std::string, std::string> v{std::string(asked->text(0)), std::string(asked->text(1))};
+        asked->reset();
         return v;
     };
-    EXPECT_EQ(current(), "auto");
+    using Settings = std::pair<std::string, std::string>;
+    EXPECT_EQ(settings(), Settings("auto", "on"));
 
     c->plan(Planning::OnceForAny); // no read: nothing sent
-    EXPECT_EQ(current(), "auto");
+    EXPECT_EQ(settings(), Settings("auto", "on"));
 
-    std::unique_ptr<db::engine::Statement> sorts = c->prepare(QStringLiteral("SELECT current_setting('enable_sort')"));
-    auto sorting = [&] {
-        sorts->fewRows();
-        EXPECT_TRUE(sorts->step());
-        const std::string v(sorts->text(0));
-        sorts->reset();
-        return v;
-    };
     struct Case {
         Planning how;
         const char* mode;
@@ -134,11 +129,9 @@ TEST(PipelinedWrites, HowAReadIsPlannedIsTheReadsAloneAndCostsNoRoundTrip)
         const qint64 before = db::engine::serverRoundTrips();
         c->beginRead();
         c->plan(k.how);
-        EXPECT_EQ(current(), k.mode);
+        EXPECT_EQ(settings(), Settings(k.mode, k.sort));
         EXPECT_EQ(db::engine::serverRoundTrips() - before, 1);
-        EXPECT_EQ(sorting(), k.sort);
         c->exec(QStringLiteral("COMMIT"));
-        EXPECT_EQ(current(), "auto");
-        EXPECT_EQ(sorting(), "on");
+        EXPECT_EQ(settings(), Settings("auto", "on"));
     }
 }

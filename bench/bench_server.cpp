@@ -132,6 +132,7 @@ struct Bare {
     std::set<QByteArray> prepared; // the statements prepared on c, by name
     QByteArray key; // the sort key of a ticket number in the middle of the register
     QByteArray rowid;
+    benchmark::State* state = nullptr; // while its timed loop runs, for an operation's untimed part
 };
 
 Bare connect(bool tcp)
@@ -147,6 +148,7 @@ Bare connect(bool tcp)
 void run(benchmark::State& state, bool tcp, int roundTrips, const std::function<void(Bare&)>& op)
 {
     Bare b = connect(tcp);
+    b.state = &state;
     for (auto _ : state) {
         try {
             op(b);
@@ -252,9 +254,11 @@ void saveAsOne(Bare& b)
 }
 
 // The same 20-line ticket as the store's save writes it, its rows whole, in one statement over
-// arrays (3 round trips: BEGIN, the statement, ROLLBACK): every field of each line, its sort key
+// arrays (3 round trips: BEGIN, the statement, COMMIT): every field of each line, its sort key
 // and its values' numbers; each value of the lines counted in the register's value dictionary
-// once (the counts made by the client, as the store makes them); each product's stock row set.
+// once (the counts made by the client, as the store makes them); each product's stock row set;
+// the ticket's 20 staged lines removed (staged before, untimed, as the store's save alone has
+// them). Committed, as the store's save is: its lines stay in the register, as the store's do.
 QByteArray textArray(const QStringList& items)
 {
     QStringList quoted;
@@ -340,7 +344,8 @@ void saveSameRows(Bare& b)
                    "lo = CASE WHEN excluded.lo < d.lo THEN excluded.lo ELSE d.lo END, hi = CASE WHEN excluded.hi > d.hi THEN excluded.hi ELSE d.hi END "
                    "RETURNING field, value, id), "
                    "ins AS (INSERT INTO main.tabrkdj (%11, \"_key_入库票号\", %12, rowid) "
-                   "SELECT %2, decode($%13, 'hex'), %14, base.r + l.n FROM l, base) "
+                   "SELECT %2, decode($%13, 'hex'), %14, base.r + l.n FROM l, base), "
+                   "gone AS (DELETE FROM main.ltabrkdj WHERE _owner = $%17) "
                    "UPDATE main.tabkc AS k SET \"产品名称\" = '', \"库存数量\" = k.\"库存数量\" + 10000, \"进价\" = 1200, "
                    "\"库存金额\" = (k.\"库存数量\" + 10000) * 1200 / 100 "
                    "FROM unnest($%15::text[], $%16::text[]) AS s(code, key) WHERE k.\"_key_产品编号\" = decode(s.key, 'hex') AND k.\"产品编号\" = s.code")
@@ -349,7 +354,7 @@ void saveSameRows(Bare& b)
             .arg(names.mid(0, int(reg.fields.size())).join(u','), names.mid(int(reg.fields.size())).join(u','))
             .arg(arrays + 8)
             .arg(ids.join(u','))
-            .arg(arrays + 9).arg(arrays + 10);
+            .arg(arrays + 9).arg(arrays + 10).arg(arrays + 11);
     }();
     db::server::Connection::Params params;
     for (const QStringList& c : columns)
@@ -359,11 +364,18 @@ void saveSameRows(Bare& b)
     params.push_back(numberKey);
     params.push_back(textArray(t.codes));
     params.push_back(textArray(t.keys));
+    const QByteArray owner = "bare save";
+    params.push_back(owner);
+    b.state->PauseTiming();
+    b.c->exec(QStringLiteral("INSERT INTO main.ltabrkdj (rowid, \"入库票号\", \"产品编号\", _owner) "
+                             "SELECT coalesce((SELECT max(rowid) FROM main.ltabrkdj), 0) + g, $1, 'SP' || g, $2 FROM generate_series(1, 20) AS g"),
+              {number.toUtf8(), owner});
+    b.state->ResumeTiming();
     b.c->exec(QStringLiteral("BEGIN"));
     if (b.prepared.insert("sameRows").second)
         b.c->prepare("sameRows", sql, int(params.size()));
     b.c->execPrepared("sameRows", params);
-    b.c->exec(QStringLiteral("ROLLBACK"));
+    b.c->exec(QStringLiteral("COMMIT"));
 }
 
 void registerBare(const char* name, int roundTrips, void (*op)(Bare&))

@@ -289,6 +289,17 @@ QString countSql(const TableDef& t, engine::Kind engine)
 
 } // namespace
 
+namespace {
+
+// The rowid a numbered table's next line is given: the one after its last (a register's lines
+// run without gaps, and are numbered before they are written so that their values can count them).
+QString nextRowidSql(const TableDef& t)
+{
+    return QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t));
+}
+
+} // namespace
+
 qint64 Store::count(std::string_view table)
 {
     const TableDef& t = schema::table(table);
@@ -318,9 +329,16 @@ qint64 Store::count(std::string_view table, const Condition& where)
 {
     const TableDef& t = schema::table(table);
     return guarded([&] {
-        engine::Statement& st = query(Query::Count, t, where, Order::stored());
+        // Inside a writing transaction a register's count reads where its next line goes too
+        // (the write lock holds it there but for the transaction's own lines): a ticket's save
+        // asks whether its number is taken, then writes its lines without asking again, a round
+        // trip less on a server.
+        const bool next = inTransaction() && !t.dictionary.empty() && !nextRowid_.count(&t);
+        engine::Statement& st = query(next ? Query::CountAndNextRowid : Query::Count, t, where, Order::stored());
         Use use{st};
         st.executeStep();
+        if (next)
+            nextRowid_[&t] = st.getColumn(1).getInt64();
         return qint64(st.getColumn(0).getInt64());
     });
 }
@@ -334,6 +352,8 @@ engine::Statement& Store::query(Query kind, const TableDef& t, const Condition& 
         QString q;
         if (kind == Query::Count)
             q = QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(sql::qualified(t), w);
+        else if (kind == Query::CountAndNextRowid)
+            q = QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE %2), (%3)").arg(sql::qualified(t), w, nextRowidSql(t));
         else
             q = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4%5")
                     .arg(sql::columns(t), sql::qualified(t), w, sql::orderBy(t, sortFreeOrder(t, where, order)),
@@ -659,7 +679,7 @@ qint64 Store::insertAll(const std::vector<Row>& rows)
         if (auto known = nextRowid_.find(&t); known != nextRowid_.end()) {
             first = known->second;
         } else {
-            engine::Statement& last = cached(QStringLiteral("SELECT ifnull(max(rowid), 0) + 1 FROM %1").arg(sql::qualified(t)));
+            engine::Statement& last = cached(nextRowidSql(t));
             Use useLast{last};
             last.executeStep();
             first = last.getColumn(0).getInt64();

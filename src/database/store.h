@@ -214,7 +214,7 @@ private:
     int remove(std::string_view table, const Condition& where, bool counted);
     // The statement of a count, a first row or all rows of a query, found by the condition's
     // shape and the order, so that its text is built once; bound with the condition's values.
-    enum class Query { Count, First, All };
+    enum class Query { Count, CountAndNextRowid, First, All };
     engine::Statement& query(Query kind, const TableDef& t, const Condition& where, Order order);
 
     QString dir_;

@@ -125,9 +125,10 @@ TEST(RoundTrips, ATicketSaveIsTheSameFewWhateverTheTicketsSize)
             trips.push_back(saveTrips(*store, m, lines, ++round));
         }
         EXPECT_EQ(trips[0], trips[1]);
-        // The reads of the save's checks and of the stock, and the end; the writes go with them.
-        // A stock-out also reads its lines and the stock for its questions before.
-        EXPECT_LE(trips[1], m == db::Movement::StockIn ? 6 : 8);
+        // The write lock, the staged lines, whether the number is taken (with where the lines
+        // go), the stock rows, the end; the writes go with them. A stock-out also reads its lines
+        // and the stock for its questions before.
+        EXPECT_LE(trips[1], m == db::Movement::StockIn ? 5 : 7);
     }
     // Every line reached the stock: each stock-in line added two, each stock-out line took one.
     qint64 units = 0;

@@ -14,6 +14,7 @@
 #include "bench/benchmain.h"
 #include "bench/datagen.h"
 #include "bench/memory.h"
+#include "bench/throwaway_server.h"
 #include "database/store.h"
 #include "form/labelprint.h"
 #include "report/document.h"
@@ -87,7 +88,9 @@ void prepare()
     g->dir = c.dir;
     g->scratch = QDir(g_cache).filePath(QStringLiteral("labels-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(g->scratch);
-    g->store = db::Store::open(g->dir);
+    // With ARDENVO_BENCH_SERVER=1 the screens work on the same books moved onto a server of the
+    // run's own (the exports still go to the scratch folder).
+    g->store = bench::booksOnServerAsked() ? db::Store::openServer(bench::booksOnServer(g->dir, g_cache)) : db::Store::open(g->dir);
     g->goods = g->store->count(db::tables::spinfo);
     std::printf("Data: %s, %lld goods\n", qPrintable(g->dir), g->goods);
 }

@@ -18,6 +18,7 @@
 #include "bench/bare.h"
 #include "bench/datagen.h"
 #include "bench/memory.h"
+#include "bench/throwaway_server.h"
 #include "database/store.h"
 #include "form/chukudj.h"
 #include "form/chukureports.h"
@@ -82,7 +83,10 @@ void prepare()
     g->dir = c.dir;
     g->scratch = QDir(g_cache).filePath(QStringLiteral("reports-%1").arg(QCoreApplication::applicationPid()));
     QDir().mkpath(g->scratch);
-    g->store = db::Store::open(g->dir);
+    // With ARDENVO_BENCH_SERVER=1 the screens work on the same books moved onto a server of the
+    // run's own (the exports still go to the scratch folder; the bare read stays the data
+    // directory's).
+    g->store = bench::booksOnServerAsked() ? db::Store::openServer(bench::booksOnServer(g->dir, g_cache)) : db::Store::open(g->dir);
     std::printf("Data: %s, %lld stock-out lines, %lld stock rows\n", qPrintable(g->dir), g->store->count(db::tables::ckdj),
                 g->store->count(db::tables::kc));
 }

@@ -17,6 +17,7 @@
 #include "form/screen.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <string_view>
@@ -65,6 +66,7 @@ private:
     void layoutChosen();
     void selectionChosen();
     bool distinctLayout() const;
+    void showCount();
 
     std::vector<QString> layoutNames_;
     std::vector<int> layoutDistinct_; // each layout's distinct field, -1 for product labels
@@ -90,6 +92,7 @@ private:
     QRadioButton* copiesByStock_ = nullptr;
     widgets::Grid* grid_ = nullptr;
     QLabel* count_ = nullptr;
+    QTimer* countLater_ = nullptr; // looks again for the count of a selection still gathered
     QPushButton* preview_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* exit_ = nullptr;

@@ -83,6 +83,30 @@ TEST_F(LabelScreen, SelectsAsTheGoodsScreenSearchesAndByRanges)
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// A selection larger than a screenful is listed at once and its count shown once it is gathered;
+// the count shown is always the last 查询's, never one still coming from the one before.
+TEST_F(LabelScreen, TheCountOfALargeSelectionIsTheLastQuerysOnceGathered)
+{
+    {
+        db::Transaction tx(store());
+        for (int i = 0; i < 600; ++i)
+            store().insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP1%1").arg(i, 4, 10, QChar(u'0'))}});
+        tx.commit();
+    }
+    QLabel* count = screen().findChild<QLabel*>(QStringLiteral("selectedCount"));
+    selectCodes(QStringLiteral("SP1"), QString());
+    EXPECT_EQ(listed().value(0), QStringLiteral("SP10000"));
+    EXPECT_TRUE(button("cpreview")->isEnabled());
+    QTRY_COMPARE(count->text(), QStringLiteral("已选 600 种商品"));
+
+    selectCodes(QStringLiteral("SP1"), QString());
+    selectCodes(QStringLiteral("SP00002"), QStringLiteral("SP00003"));
+    EXPECT_EQ(count->text(), QStringLiteral("已选 2 种商品"));
+    QTest::qWait(200); // longer than the screen waits to look at a count again
+    EXPECT_EQ(count->text(), QStringLiteral("已选 2 种商品"));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 TEST_F(LabelScreen, RefusalsAndNothingFound)
 {
     selectBy(QStringLiteral("产品名称"), QString(), QStringLiteral("刹车"));

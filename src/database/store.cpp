@@ -287,10 +287,6 @@ QString countSql(const TableDef& t, engine::Kind engine)
     return QStringLiteral("SELECT count(*) FROM %1").arg(sql::qualified(t));
 }
 
-} // namespace
-
-namespace {
-
 // The rowid a numbered table's next line is given: the one after its last (a register's lines
 // run without gaps, and are numbered before they are written so that their values can count them).
 QString nextRowidSql(const TableDef& t)

@@ -478,7 +478,10 @@ void storeTicket(OnStore& o, bool stagingTimed)
     if (pause)
         g_state->PauseTiming();
     db::ticket::Owner screen(*o.store);
-    const auto drawn = db::ticket::draw(*o.store, in, QDate(2099, 1, 1));
+    // Each ticket under a day of its own, as a shop's days hold a few hundred at most: past a
+    // day's 9,999th the draw would pass every later number of the day one by one.
+    static int day = 0;
+    const auto drawn = db::ticket::draw(*o.store, in, QDate(2099, 1, 1).addDays(day++));
     const Ticket& t = ticket();
     for (int i = 0; i < 20; ++i) {
         db::Row line(db::schema::table(in.stagingTable));

@@ -17,7 +17,6 @@
 #include "form/screen.h"
 
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 #include <string_view>
@@ -29,6 +28,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTimer;
 
 namespace report {
 class Document;

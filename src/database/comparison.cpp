@@ -145,6 +145,35 @@ bool likePieces(std::string_view v, const std::vector<Piece>& pieces)
     return true;
 }
 
+// How many of the blanks that fill a value out to its width a pattern could match: none unless it
+// holds a "_" or a blank (the only pattern characters a fill blank passes), and never more than
+// the characters it matches one by one.
+size_t fillMatched(std::string_view pattern)
+{
+    if (pattern.find_first_of("_ ") == std::string_view::npos)
+        return 0;
+    size_t n = 0;
+    for (size_t at = 0; at < pattern.size(); at += seqLen(static_cast<unsigned char>(pattern[at])))
+        if (pattern[at] != '%')
+            ++n;
+    return n;
+}
+
+// The rule on the stored value, filled out with blanks to its width as far as the pattern could
+// reach into the fill.
+bool likeFilled(std::string_view v, int width, const std::vector<Piece>& pieces, size_t fill)
+{
+    if (fill > 0 && width > 0) {
+        const size_t have = charCount(v);
+        if (have < size_t(width)) {
+            std::string filled(v);
+            filled.append(std::min(fill, size_t(width) - have), ' ');
+            return likePieces(filled, pieces);
+        }
+    }
+    return likePieces(v, pieces);
+}
+
 } // namespace
 
 std::string orderedPrefix(std::string_view v, int width, size_t n)
@@ -178,16 +207,19 @@ int orderedAgainstStar(const Collator& c, std::string_view v, int width, std::st
     return ordered(c, v, width, k);
 }
 
-bool like(std::string_view v, std::string_view pattern)
+bool like(std::string_view v, int width, std::string_view pattern)
 {
-    return likePieces(v, splitPattern(pattern));
+    return likeFilled(v, width, splitPattern(pattern), fillMatched(pattern));
 }
 
-LikePattern::LikePattern(std::string_view pattern) : pieces_(splitPattern(pattern)) {}
+LikePattern::LikePattern(std::string_view pattern, int width)
+    : pieces_(splitPattern(pattern)), width_(width), fill_(fillMatched(pattern))
+{
+}
 
 bool LikePattern::operator()(std::string_view v) const
 {
-    return likePieces(v, pieces_);
+    return likeFilled(v, width_, pieces_, fill_);
 }
 
 OrderedTest::OrderedTest(const Collator& c, std::string_view t, int width, bool star) : c_(&c), width_(width)
@@ -236,7 +268,7 @@ bool exact(const QString& v, const QString& t) { return exact(sv(v.toUtf8()), sv
 bool plainEqual(const QString& v, int w, const QString& t) { return plainEqual(sv(v.toUtf8()), w, sv(t.toUtf8())); }
 int ordered(const Collator& c, const QString& v, int w, const QString& t) { return ordered(c, sv(v.toUtf8()), w, sv(t.toUtf8())); }
 int orderedAgainstStar(const Collator& c, const QString& v, int w, const QString& t) { return orderedAgainstStar(c, sv(v.toUtf8()), w, sv(t.toUtf8())); }
-bool like(const QString& v, const QString& p) { return like(sv(v.toUtf8()), sv(p.toUtf8())); }
+bool like(const QString& v, int w, const QString& p) { return like(sv(v.toUtf8()), w, sv(p.toUtf8())); }
 bool contains(const QString& v, const QString& t) { return contains(sv(v.toUtf8()), sv(t.toUtf8())); }
 
 // ---- SQL functions ------------------------------------------------------------------
@@ -290,22 +322,26 @@ void fnOrderedStar(sqlite3_context* ctx, int, sqlite3_value** a)
     orderedRow(ctx, a, true);
 }
 
-void deletePieces(void* p) { delete static_cast<std::vector<Piece>*>(p); }
+struct SplitPattern {
+    std::vector<Piece> pieces;
+    size_t fill;
+};
+void deletePattern(void* p) { delete static_cast<SplitPattern*>(p); }
 
 void fnLike(sqlite3_context* ctx, int, sqlite3_value** a)
 {
-    // The pattern is the same for every row of a statement: split it once.
-    auto* pieces = static_cast<std::vector<Piece>*>(sqlite3_get_auxdata(ctx, 1));
-    if (!pieces) {
-        pieces = new std::vector<Piece>(splitPattern(arg(a[1])));
-        sqlite3_set_auxdata(ctx, 1, pieces, deletePieces);
-        pieces = static_cast<std::vector<Piece>*>(sqlite3_get_auxdata(ctx, 1));
-        if (!pieces) {
-            sqlite3_result_int(ctx, like(arg(a[0]), arg(a[1])));
+    // (value, width, pattern): the pattern is the same for every row of a statement, split once.
+    const int width = sqlite3_value_int(a[1]);
+    auto* split = static_cast<SplitPattern*>(sqlite3_get_auxdata(ctx, 2));
+    if (!split) {
+        sqlite3_set_auxdata(ctx, 2, new SplitPattern{splitPattern(arg(a[2])), fillMatched(arg(a[2]))}, deletePattern);
+        split = static_cast<SplitPattern*>(sqlite3_get_auxdata(ctx, 2));
+        if (!split) {
+            sqlite3_result_int(ctx, like(arg(a[0]), width, arg(a[2])));
             return;
         }
     }
-    sqlite3_result_int(ctx, likePieces(arg(a[0]), *pieces));
+    sqlite3_result_int(ctx, likeFilled(arg(a[0]), width, split->pieces, split->fill));
 }
 
 void fnContains(sqlite3_context* ctx, int, sqlite3_value** a)
@@ -337,7 +373,7 @@ void registerOn(sqlite3* db, const Collator* c)
     sqlite3_create_function_v2(db, "ard_plain_eq", 3, flags, nullptr, fnPlainEq, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ard_ordered", 3, flags, u, fnOrdered, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ard_ordered_star", 3, flags, u, fnOrderedStar, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db, "ard_like", 2, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ard_like", 3, flags, nullptr, fnLike, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ard_contains", 2, flags, nullptr, fnContains, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ard_sortkey", 1, flags, u, fnSortKey, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(db, "stroke", SQLITE_UTF8, u, collStroke, nullptr);

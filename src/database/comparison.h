@@ -37,9 +37,10 @@ int ordered(const Collator& c, std::string_view v, int width, std::string_view t
 // before it, a value that goes on past the text with a digit, letter or character after it.
 int orderedAgainstStar(const Collator& c, std::string_view v, int width, std::string_view t);
 
-// The value contains the pattern anywhere; "%" in the pattern stands for any run of
-// characters and "_" for any single character.
-bool like(std::string_view v, std::string_view pattern);
+// The blank-filled value contains the pattern anywhere; "%" in the pattern stands for any run
+// of characters and "_" for any single character (so "A1_" finds A1 in a wider field, and "_"
+// a blank value).
+bool like(std::string_view v, int width, std::string_view pattern);
 
 // The value contains the text as an unbroken run; "%" and "_" are ordinary characters.
 bool contains(std::string_view v, std::string_view t);
@@ -74,7 +75,7 @@ std::string orderedPrefix(std::string_view v, int width, size_t n);
 // A like pattern split once, applied to many values.
 class LikePattern {
 public:
-    explicit LikePattern(std::string_view pattern);
+    LikePattern(std::string_view pattern, int width);
     bool operator()(std::string_view v) const;
 
     // The literal runs between two "%", "_" standing for any one character.
@@ -85,6 +86,8 @@ public:
 
 private:
     std::vector<Piece> pieces_;
+    int width_;
+    size_t fill_; // how many fill blanks the pattern could match
 };
 
 // The same rules on QString, for callers outside SQL.
@@ -92,7 +95,7 @@ bool exact(const QString& v, const QString& t);
 bool plainEqual(const QString& v, int width, const QString& t);
 int ordered(const Collator& c, const QString& v, int width, const QString& t);
 int orderedAgainstStar(const Collator& c, const QString& v, int width, const QString& t);
-bool like(const QString& v, const QString& pattern);
+bool like(const QString& v, int width, const QString& pattern);
 bool contains(const QString& v, const QString& t);
 
 // Registers the rules on a connection as the SQL functions ard_exact, ard_plain_eq,

@@ -264,7 +264,7 @@ Condition::Sql Condition::compile(const TableDef& table, const Collator& coll, b
             break;
         case Rule::Like:
             if (withText)
-                parts << QStringLiteral("ard_like(%1, ?)").arg(col);
+                parts << QStringLiteral("ard_like(%1, %2, ?)").arg(col, w);
             out.binds.push_back(text);
             break;
         case Rule::Contains:
@@ -316,7 +316,7 @@ bool Condition::matches(const Row& row, const Collator& c) const
         case Rule::GreaterThanStar: ok = compare::orderedAgainstStar(c, row.text(t.field), f.width, t.text) > 0; break;
         case Rule::NotBefore: ok = compare::ordered(c, row.text(t.field), f.width, t.text) >= 0; break;
         case Rule::NotAfter: ok = compare::ordered(c, row.text(t.field), f.width, t.text) <= 0; break;
-        case Rule::Like: ok = compare::like(row.text(t.field), t.text); break;
+        case Rule::Like: ok = compare::like(row.text(t.field), f.width, t.text); break;
         case Rule::Contains: ok = compare::contains(row.text(t.field), t.text); break;
         case Rule::DateBetween: {
             QDate d = row.date(t.field);
@@ -363,7 +363,7 @@ std::function<bool(std::string_view)> Condition::valueTest(const TableDef& table
             break;
         }
         case Rule::Like: {
-            auto pattern = std::make_shared<compare::LikePattern>(text);
+            auto pattern = std::make_shared<compare::LikePattern>(text, width);
             tests.push_back([pattern](std::string_view v) { return (*pattern)(v); });
             break;
         }

@@ -172,8 +172,8 @@ std::vector<QString> serverSchema()
                                .arg(n)));
     out.push_back(rule.arg(QStringLiteral("ard_ordered_star(v text, w integer, t text)"), QStringLiteral("integer"),
                            QStringLiteral("public.ard_ordered(v, w, t || '*')")));
-    out.push_back(rule.arg(QStringLiteral("ard_like(v text, p text)"), QStringLiteral("boolean"),
-                           QStringLiteral("v LIKE ('%' || p || '%') COLLATE \"C\" ESCAPE ''")));
+    out.push_back(rule.arg(QStringLiteral("ard_like(v text, w integer, p text)"), QStringLiteral("boolean"),
+                           QStringLiteral("rpad(v, w) LIKE ('%' || p || '%') COLLATE \"C\" ESCAPE ''")));
     for (Container c : {Container::Parts, Container::Info}) {
         // Each file's tables in a schema of its name in the store's statements, and its own facts.
         const QString schemaName = fileSchema(c);

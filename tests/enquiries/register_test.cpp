@@ -377,11 +377,12 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{&rukuquery(), "", ">", "2003-07-17", {"T2:A1", "T2:B1", "T2:A10", "T3:12%", "T3:A1", "T4:A1-3", "T4:AB"}},
         SearchCase{&rukuquery(), "", "<", "2003-07-17", {"T1:A", "T1:B2"}},
         // Stock-out: "=" takes every value that begins with the text, ">" and "<" over the shorter
-        // length, "like" with wildcards; the register's stored order.
+        // length, "like" with wildcards (on the value filled out to its width: "A_" finds A by its
+        // first fill blank); the register's stored order.
         SearchCase{&chukuquery(), "产品编号", "=", "A1", {"T2:A1", "T2:A10", "T4:A1-3", "T3:A1"}},
         SearchCase{&chukuquery(), "产品编号", ">", "A", {"T2:B1", "T1:B2"}},
         SearchCase{&chukuquery(), "产品编号", "<", "B", {"T2:A1", "T2:A10", "T4:A1-3", "T4:AB", "T1:A", "T3:12%", "T3:A1"}},
-        SearchCase{&chukuquery(), "产品编号", "like", "A_", {"T2:A1", "T2:A10", "T4:A1-3", "T4:AB", "T3:A1"}},
+        SearchCase{&chukuquery(), "产品编号", "like", "A_", {"T2:A1", "T2:A10", "T4:A1-3", "T4:AB", "T1:A", "T3:A1"}},
         SearchCase{&chukuquery(), "产品名称", "like", "%", kAllStored},
         SearchCase{&chukuquery(), "", "=", "2003-07-17", {"T2:A1", "T2:B1", "T2:A10", "T3:12%", "T3:A1"}},
         SearchCase{&chukuquery(), "", "=", "2003-07-17ckd0002", {"T2:A1", "T2:B1", "T2:A10"}},

@@ -1,5 +1,6 @@
 // What a user meets on the movement screens beyond the ordinary path: product attributes that must
-// belong to the line's product whichever way it was named.
+// belong to the line's product whichever way it was named; a barcode scanned while the focus is in
+// a number box.
 
 #include "screen_driver.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,35 @@ TEST_F(Review, APartNumberTypedWithoutEnterIsLookedUpBeforeAnyLineGoesIn)
         s.click("ccancel");
         boxes.clear();
     }
+}
+
+// A scanner's burst: the characters and Enter at once, through the window as a keyboard's keys come.
+void scan(QWidget* w, const QString& code)
+{
+    QWindow* window = w->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (QChar c : code)
+        QTest::keyClick(window, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    QTest::keyClick(window, Qt::Key_Return, Qt::NoModifier);
+}
+
+// Left out of the suite: what a scan in a number box should do is still to be settled (see the
+// review's report). Today the digits of the code go into the price or the quantity box: two scans
+// of SP00003 after SP00002's stage SP00002 at quantity 3 and price 3.00.
+TEST_F(Review, DISABLED_ACodeScannedIntoTheUnitPriceOrQuantityIsNeverTakenForANumber)
+{
+    Screen s(store(), chukudj());
+    s.click("cadd");
+    s.focus(s.combo("Combo1"));
+    scan(s.widget(), QStringLiteral("SP00002"));
+    ASSERT_EQ(QApplication::focusWidget(), s.price()); // where the lookup sends the focus
+    scan(s.widget(), QStringLiteral("SP00003"));      // the next product scanned at once
+    scan(s.widget(), QStringLiteral("SP00003"));
+    for (const db::Row& r : store().rows(db::tables::lckdj)) {
+        EXPECT_NE(r.number("单价"), num("3.00"));
+        EXPECT_NE(r.number("数量"), num("3.00"));
+    }
+    EXPECT_NE(s.price()->text(), "00003");
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <map>
+#include <set>
+
 #include <gtest/gtest.h>
 
 using namespace movements_test;
@@ -68,6 +71,51 @@ TEST_F(Review, APartNumberTypedWithoutEnterIsLookedUpBeforeAnyLineGoesIn)
         boxes.yes();
         s.click("ccancel");
         boxes.clear();
+    }
+}
+
+// Two screens that drew one number before either staged a line hold two tickets under it. When one
+// is closed in the middle of its ticket and the other takes its lines up, the two tickets are still
+// two: saved, each number is one supplier's.
+TEST_F(Review, ATicketTakenUpUnderANumberTheTakerHoldsTooStaysATicketOfItsOwn)
+{
+    for (const form::MovementProfile* p : allScreens()) {
+        SCOPED_TRACE(p->formName);
+        const db::ticket::Kind& k = db::ticket::Kind::of(p->movement);
+        const bool suppliers = p->partnerTable == db::tables::gys;
+        const QString first = suppliers ? QStringLiteral("东风汽配供应公司") : QStringLiteral("城东运输公司");
+        const QString second = suppliers ? QStringLiteral("华南配件批发部") : QStringLiteral("顺达汽修厂");
+        const QString n1 = db::ticket::formatNumber(k, QDate(2003, 7, 17), 1);
+        const QString n2 = db::ticket::formatNumber(k, QDate(2003, 7, 17), 2);
+        const QString n3 = db::ticket::formatNumber(k, QDate(2003, 7, 17), 3);
+        Screen b(store(), *p);
+        {
+            Screen a(store(), *p);
+            a.click("cadd");
+            b.click("cadd");
+            ASSERT_EQ(a.text("Text2")->text(), n1);
+            ASSERT_EQ(b.text("Text2")->text(), n1);
+            a.combo("Combo4")->setValue(first);
+            a.line("SP00001", "1");
+            a.closeWindow(); // in the middle of its ticket: the line stays
+        }
+        b.combo("Combo4")->setValue(second);
+        b.line("SP00002", "2");
+        boxes.no(); // 确定要保存吗？ No: b's line stays staged, the screen idle
+        b.click("csave");
+        b.click("cadd"); // takes up a's line
+        EXPECT_EQ(b.text("Text2")->text(), n3);
+        b.combo("Combo4")->setValue(second);
+        b.line("SP00003", "3");
+        boxes.yes();
+        b.click("csave");
+        EXPECT_EQ(boxes.last(), W("操作成功！", "数据保存完毕！"));
+        std::map<QString, std::set<QString>> partners;
+        for (const db::Row& r : register_(k))
+            partners[r.text(k.numberField)].insert(r.text(k.partnerField));
+        EXPECT_EQ(partners, (std::map<QString, std::set<QString>>{{n1, {second}}, {n2, {first}}, {n3, {second}}}));
+        boxes.clear();
+        store().empty(k.registerTable);
     }
 }
 

@@ -522,7 +522,7 @@ void MovementScreen::fillProduct(const db::Row& p, Route route)
         retail_->setValue(p.number(db::field::retailPrice));
     }
     shownCode_ = p.text(db::field::productCode);
-    shownPart_ = p.text(db::field::partNumber);
+    shownPart_ = p.text(db::field::partNumber).trimmed(); // as a line takes it from the combo
     price_->setFocus(Qt::OtherFocusReason);
 }
 

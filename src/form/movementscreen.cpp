@@ -308,8 +308,10 @@ bool MovementScreen::eventFilter(QObject* watched, QEvent* event)
                 return true;
             return Screen::eventFilter(watched, event);
         }
-        // Enter in a number box moves on, as Tab does.
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+        // Enter in a number box moves on, as Tab does; the numeric keypad's Enter too (it comes with
+        // the keypad's modifier).
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             focusNextChild();
             return true;
         }

@@ -74,6 +74,33 @@ TEST_F(Review, APartNumberTypedWithoutEnterIsLookedUpBeforeAnyLineGoesIn)
     }
 }
 
+// The numeric keypad's Enter (a key with the keypad's modifier) moves on from a number box as the
+// main Enter does: leaving the quantity with it enters the line.
+TEST_F(Review, TheKeypadEnterLeavesANumberBoxAsEnterDoes)
+{
+    for (const form::MovementProfile* p : allScreens()) {
+        SCOPED_TRACE(p->formName);
+        Screen s(store(), *p);
+        s.click("cadd");
+        s.lookupCode("SP00002");
+        ASSERT_EQ(QApplication::focusWidget(), s.price());
+        s.type(s.price(), "9.5");
+        QTest::keyClick(s.price(), Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_NE(QApplication::focusWidget(), s.price());
+        s.type(s.quantity(), "3");
+        QTest::keyClick(s.quantity(), Qt::Key_Enter, Qt::KeypadModifier);
+        ASSERT_EQ(staged(s->kind()), 1);
+        const db::Row r = store().rows(s->kind().stagingTable).at(0);
+        EXPECT_EQ(r.number("数量"), num("3"));
+        EXPECT_EQ(r.number(db::priceField(p->movement)), num("9.50"));
+        EXPECT_EQ(r.number("金额"), num("28.50"));
+        EXPECT_EQ(QApplication::focusWidget(), s.combo("Combo1"));
+        boxes.yes();
+        s.click("ccancel");
+        boxes.clear();
+    }
+}
+
 // Two screens that drew one number before either staged a line hold two tickets under it. When one
 // is closed in the middle of its ticket and the other takes its lines up, the two tickets are still
 // two: saved, each number is one supplier's.

@@ -101,6 +101,22 @@ TEST_F(Review, TheKeypadEnterLeavesANumberBoxAsEnterDoes)
     }
 }
 
+// Left out of the suite: the mend is in the table-bound combo box every screen shares. With NumLock
+// off, the numeric keypad's 3 is PageDown (and 9 PageUp), with the keypad's modifier; the combo
+// steps only on a PageDown without modifiers, so the keypad's stays on the first row.
+TEST_F(Review, DISABLED_TheKeypadPageDownStepsAsPageDownDoes)
+{
+    Screen s(store(), rukudj());
+    s.click("cadd");
+    s.focus(s.combo("Combo1"));
+    for (const char* want : {"SP00001", "SP00002", "SP00003"}) {
+        QTest::keyClick(s.combo("Combo1"), Qt::Key_PageDown, Qt::KeypadModifier);
+        EXPECT_EQ(s.combo("Combo1")->value(), want);
+    }
+    QTest::keyClick(s.combo("Combo1"), Qt::Key_PageUp, Qt::KeypadModifier);
+    EXPECT_EQ(s.combo("Combo1")->value(), "SP00002");
+}
+
 // Two screens that drew one number before either staged a line hold two tickets under it. When one
 // is closed in the middle of its ticket and the other takes its lines up, the two tickets are still
 // two: saved, each number is one supplier's.

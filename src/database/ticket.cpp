@@ -145,10 +145,38 @@ int adopt(Store& store, const Kind& k, const Owner& owner)
         return 0;
     // Rows that another screen took up meanwhile no longer carry the gone owner's name.
     Transaction tx(store);
+    // Who holds each ticket number now. Two screens that both drew a number before either staged a
+    // line hold one number for two tickets: taken up as it is, the gone screen's ticket would be
+    // saved as one with the taker's (or another gone screen's) under that number. Such a ticket
+    // takes the next number free under its own date, as a save does for a number already saved.
+    std::map<QString, std::set<QString>> holders;
+    for (const Row& r : store.rows(k.stagingTable))
+        holders[r.text(k.numberField)].insert(r.text(schema::ownerField));
     int n = 0;
-    for (const QString& o : gone)
-        n += store.update(k.stagingTable, Condition::exact(schema::ownerField, o),
-                          {{schema::ownerField, [&](const Row&) { return Value(owner.name()); }}});
+    for (const QString& o : gone) {
+        const Condition its = Condition::exact(schema::ownerField, o);
+        std::map<QString, QDate> numbers; // each of its numbers, and the date of its first line
+        for (const Row& r : store.rows(k.stagingTable, its))
+            numbers.try_emplace(r.text(k.numberField), r.date(k.dateField));
+        for (const auto& [number, lineDate] : numbers) {
+            std::set<QString>& by = holders[number];
+            if (by.size() < 2)
+                continue;
+            QDate date = dateOf(number);
+            if (!date.isValid())
+                date = lineDate;
+            const auto free = firstFree(k, date, sequenceOf(k, number) + 1, [&](const QString& c) {
+                return holders.count(c) > 0 || inRegister(store, k, c);
+            });
+            if (!free)
+                continue; // none fits: the ticket keeps its number
+            store.update(k.stagingTable, its && Condition::exact(k.numberField, number),
+                         {{k.numberField, [&](const Row&) { return Value(*free); }}});
+            by.erase(o);
+            holders[*free].insert(o);
+        }
+        n += store.update(k.stagingTable, its, {{schema::ownerField, [&](const Row&) { return Value(owner.name()); }}});
+    }
     tx.commit();
     return n;
 }

@@ -90,7 +90,8 @@ private:
 };
 
 // Takes up the lines of the kind's staging table whose screens are gone, so that they become
-// `owner`'s own and are saved or cancelled with its ticket (they keep their own ticket numbers).
+// `owner`'s own and are saved or cancelled with its ticket. They keep their own ticket numbers, but
+// for a number that another staged ticket holds too: that ticket takes the next free number.
 // Returns how many lines were taken up.
 int adopt(Store& store, const Kind& k, const Owner& owner);
 

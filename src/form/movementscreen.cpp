@@ -308,8 +308,10 @@ bool MovementScreen::eventFilter(QObject* watched, QEvent* event)
                 return true;
             return Screen::eventFilter(watched, event);
         }
-        // Enter in a number box moves on, as Tab does.
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+        // Enter in a number box moves on, as Tab does; the numeric keypad's Enter too (it comes with
+        // the keypad's modifier).
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             focusNextChild();
             return true;
         }
@@ -412,6 +414,7 @@ void MovementScreen::clearProduct()
     for (QLineEdit* e : {name_, model_, origin_, unit_, location_})
         e->clear();
     shownCode_.clear();
+    shownPart_.clear();
 }
 
 void MovementScreen::clearCombos()
@@ -521,6 +524,7 @@ void MovementScreen::fillProduct(const db::Row& p, Route route)
         retail_->setValue(p.number(db::field::retailPrice));
     }
     shownCode_ = p.text(db::field::productCode);
+    shownPart_ = p.text(db::field::partNumber).trimmed(); // as a line takes it from the combo
     price_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -590,6 +594,12 @@ void MovementScreen::enterLine()
         // was stepped or typed without Enter), show this one first and stage nothing.
         if (line.text(db::field::productCode) != shownCode_) {
             fillProduct(*check.product, routeInUse());
+            return;
+        }
+        // Entered through the part number, the code is locked and the part number is what is typed:
+        // one typed without Enter names another product (or none), looked up first as Enter would.
+        if (routeInUse() == Route::ByPart && line.text(db::field::partNumber) != shownPart_) {
+            lookup(Route::ByPart);
             return;
         }
         switch (check.problem) {

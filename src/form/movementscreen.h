@@ -166,6 +166,7 @@ private:
     QDate ticketDate_;      // the date of the open ticket
     QDate shownDate_;       // what Text3 shows (an empty date: nothing)
     QString shownCode_;     // the product whose attributes the boxes show
+    QString shownPart_;     // and its part number
 };
 
 } // namespace form

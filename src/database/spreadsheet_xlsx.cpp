@@ -156,6 +156,28 @@ Workbook workbookOf(Archive& a)
     return wb;
 }
 
+// A workbook's text writes a character that XML cannot hold (a control character, CR among them)
+// as _xHHHH_, and a text that itself reads so with its "_" written _x005F_: each stands for the
+// character of that number.
+QString unescaped(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    auto hex = [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_' && hex(s[i + 2]) && hex(s[i + 3]) && hex(s[i + 4])
+            && hex(s[i + 5])) {
+            out += QChar(char16_t(s.mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 7;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
 // The texts of <t> inside the element the reader stands on, phonetic runs left out.
 QString textOf(QXmlStreamReader& x)
 {
@@ -176,7 +198,7 @@ QString textOf(QXmlStreamReader& x)
                 break;
         }
     }
-    return out;
+    return unescaped(out);
 }
 
 QStringList sharedStrings(Archive& a)

@@ -88,6 +88,25 @@ bool exportCsv(const ExportTable& t, RowSource& rows, const QString& path, const
     return true;
 }
 
+// A text as a workbook holds it. The library writes a character XML cannot hold as _xHHHH_, which a
+// spreadsheet program reads back as that character; a text that itself reads _xHHHH_ has its "_"
+// written so too (_x005F_), or it would be read back as the character.
+QByteArray workbookText(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x")))
+        return s.toUtf8();
+    auto hex = [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); };
+    QString out;
+    out.reserve(s.size() + 7);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_' && hex(s[i + 2]) && hex(s[i + 3]) && hex(s[i + 4])
+            && hex(s[i + 5]))
+            out += QLatin1String("_x005F");
+        out += s[i];
+    }
+    return out.toUtf8();
+}
+
 // The workbook is written beside its place under a name of its own and renamed over it at the end.
 class Workbook {
 public:
@@ -139,7 +158,7 @@ public:
             worksheet_set_column(ws_, lxw_col_t(i), lxw_col_t(i), c.width, nullptr);
         }
         for (size_t i = 0; i < t_.columns.size(); ++i)
-            cell(worksheet_write_string(ws_, 0, lxw_col_t(i), t_.columns[i].heading.toUtf8().constData(), head_));
+            cell(worksheet_write_string(ws_, 0, lxw_col_t(i), workbookText(t_.columns[i].heading).constData(), head_));
         worksheet_freeze_panes(ws_, 1, 0);
         row_ = 1;
     }
@@ -154,7 +173,7 @@ public:
             const db::Value& v = r.at(c.field);
             if (auto* s = std::get_if<QString>(&v)) {
                 if (!s->isEmpty())
-                    cell(worksheet_write_string(ws_, row_, col, s->toUtf8().constData(), nullptr));
+                    cell(worksheet_write_string(ws_, row_, col, workbookText(*s).constData(), nullptr));
             } else if (auto* n = std::get_if<db::Fixed2>(&v)) {
                 cell(worksheet_write_number(ws_, row_, col, double(n->cents()) / 100.0, number_));
             } else if (auto* d = std::get_if<QDate>(&v)) {

@@ -472,11 +472,15 @@ void RecordScreen::focusFirstIfEnabled()
 
 void RecordScreen::pageChanged(int index)
 {
-    if (index == 1) {
-        grid_->rows()->refresh();
-        listPageState();
-    } else {
+    if (index != 1) {
         browsing();
+        return;
+    }
+    listPageState();
+    try {
+        grid_->rows()->refresh();
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
     }
 }
 
@@ -552,6 +556,16 @@ void RecordScreen::scanned(const QString& code)
     // A scan while the search cannot be run (during an Add or a Modify) finds nothing.
     if (!searchButton_->isEnabled() || code.isEmpty())
         return;
+    // A scan is a search like "查询": a failure of the store is shown and the handler stops.
+    try {
+        searchScanned(code);
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+    }
+}
+
+void RecordScreen::searchScanned(const QString& code)
+{
     noResult_ = false;
     std::string_view field = profile_.scanFields.front();
     for (std::string_view f : profile_.scanFields)

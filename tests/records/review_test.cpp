@@ -58,5 +58,33 @@ TEST(FailingScan, AScanIntoAGoodsTableThatCannotBeReadSaysSo)
     EXPECT_TRUE(d.isOpen());
 }
 
+// Two screens (or two desks) add at the same time: both are offered the same next code. The
+// second Save then finds "its" code taken and asks whether to change the existing record; a Yes,
+// which the user gives believing the new record is being saved, overwrites the other user's new
+// record with this one. Left out of the suite: what the second Save should do instead (draw the
+// next free code, or refuse and say so) is a decision about the screens' shared Save.
+class AddingTogether : public RecordScreenTest {};
+
+TEST_P(AddingTogether, DISABLED_TheSecondAddNeverOverwritesTheFirst)
+{
+    c().seed(store(), {1});
+    Driver& d = open();
+    Driver other(c().open(store()));
+    d.add();
+    other.add();
+    ASSERT_EQ(d.text(c().code), other.text(c().code)); // both drew the same code
+    d.type(c().textField, "first");
+    boxes.yes();
+    d.save();
+    ASSERT_EQ(boxes.last(), W("操作成功！", "数据保存完毕"));
+    other.type(c().textField, "second");
+    boxes.yes().yes(); // whatever the screen asks, the user means to save the new record
+    other.save();
+    EXPECT_EQ(c().find(store(), 2)->text(c().textField), "first");
+    EXPECT_EQ(store().count(c().table), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AddingTogether, ::testing::ValuesIn(kAllScreens), caseName);
+
 } // namespace
 } // namespace records_test

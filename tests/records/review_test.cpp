@@ -86,5 +86,30 @@ TEST_P(AddingTogether, DISABLED_TheSecondAddNeverOverwritesTheFirst)
 
 INSTANTIATE_TEST_SUITE_P(Screens, AddingTogether, ::testing::ValuesIn(kAllScreens), caseName);
 
+// A product's code lives on after the product is deleted: in its stock row, which no screen
+// removes, and in the lines of its tickets. When it was the greatest code, the next Add hands
+// it out again, and the new product then takes over the old one's stock: its first stock-in adds
+// to the quantity left of the deleted product, and the stock enquiry shows that quantity under
+// the new name. Left out of the suite: the code is drawn from the goods table alone, as the
+// screens' rule for codes has it; whether a code still standing in the stock table may be drawn
+// again is a decision about that rule.
+TEST(GoodsCodes, DISABLED_ACodeStillInTheStockTableIsNotHandedOutAgain)
+{
+    TempData data;
+    Boxes boxes;
+    kGoods.seed(data.store(), {1, 2});
+    data.store().insertNamed(db::tables::kc, {{"产品编号", kGoods.code_(2)}, {"产品名称", QStringLiteral("刹车片")},
+                                              {"库存数量", db::Fixed2::fromUnits(10)}});
+    Driver d(kGoods.open(data.store()));
+    d.last();
+    ASSERT_EQ(d.text(kGoods.code), kGoods.code_(2));
+    boxes.yes();
+    d.del();
+    ASSERT_FALSE(kGoods.find(data.store(), 2));
+    ASSERT_EQ(data.store().count(db::tables::kc), 1); // the stock row stays, as it must
+    d.add();
+    EXPECT_NE(d.text(kGoods.code), kGoods.code_(2));
+}
+
 } // namespace
 } // namespace records_test

@@ -754,8 +754,16 @@ void RecordScreen::save()
                         db::Value v = typed.value(f.name);
                         set.push_back({f.name, [v](const db::Row&) { return v; }});
                     }
-                    store().update(profile_.table, db::Condition::exact(profile_.codeField, code), set);
-                    msgbox::warning(this, kDone, QStringLiteral("数据修改完毕"));
+                    // The record may have been deleted (by another screen or desk) while the
+                    // question waited: what was typed is then written afresh, not reported saved
+                    // and lost.
+                    db::Transaction tx(store());
+                    const bool changed = store().update(profile_.table, db::Condition::exact(profile_.codeField, code), set) > 0;
+                    const qint64 id = changed ? 0 : store().insert(typed);
+                    tx.commit();
+                    if (!changed)
+                        cursor_.goTo(id);
+                    msgbox::warning(this, kDone, changed ? QStringLiteral("数据修改完毕") : QStringLiteral("数据保存完毕"));
                 } else {
                     showCurrent(); // the stored values again
                 }

@@ -58,6 +58,37 @@ TEST(FailingScan, AScanIntoAGoodsTableThatCannotBeReadSaysSo)
     EXPECT_TRUE(d.isOpen());
 }
 
+// The second question of a Save ("已经存在，要修改吗？") waits for the user; meanwhile another screen
+// or desk deletes that record. The Yes then changes no row: the values typed must still be
+// stored, not reported saved and lost.
+class SaveAfterRemoval : public RecordScreenTest {};
+
+TEST_P(SaveAfterRemoval, ARecordRemovedWhileTheSecondQuestionWaitsIsWrittenNotLost)
+{
+    c().seed(store(), {1, 2});
+    Driver& d = open();
+    d.modify();
+    d.type(c().textField, "kept");
+    std::vector<QString> shown;
+    msgbox::setHook([&](const msgbox::Shown& box) {
+        shown.push_back(testing_support::line(box.kind, box.title, box.text));
+        if (box.kind == msgbox::Kind::Question && box.text == c().exists)
+            store().removeMaster(c().table, c().code, c().code_(1)); // another screen's Delete
+        return true;
+    });
+    d.save();
+    msgbox::clearHook();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], Q(c().title, c().exists));
+    EXPECT_EQ(shown[2].section(u'|', 0, 1), QStringLiteral("W|操作成功！"));
+    const auto row = c().find(store(), 1);
+    ASSERT_TRUE(row) << shown[2].toStdString();
+    EXPECT_EQ(row->text(c().textField), "kept");
+    EXPECT_EQ(store().count(c().table), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SaveAfterRemoval, ::testing::ValuesIn(kAllScreens), caseName);
+
 // Two screens (or two desks) add at the same time: both are offered the same next code. The
 // second Save then finds "its" code taken and asks whether to change the existing record; a Yes,
 // which the user gives believing the new record is being saved, overwrites the other user's new

@@ -1,14 +1,20 @@
-// A data directory that the system lets the program only read, at start-up.
+// At start-up: a data directory that the system lets the program only read; the splash closed
+// by the user.
 
 #include "database/schema.h"
 #include "startup/datadirectory.h"
+#include "startup/splash.h"
 #include "support/boxes.h"
 #include "support/tempdir.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QCloseEvent>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -112,5 +118,27 @@ TEST_P(ReadOnlyBooks, TheStartSaysSoNamingWhatCannotBeWritten)
 INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyBooks,
                          ::testing::Values(ReadOnlyCase{"files", false, "只读"}, ReadOnlyCase{"folder", true, "只读"}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The user closes the splash from the window system (its close command, Alt+F4) before it has
+// handed over: the login opens as it would on a key. Nothing else in the program opens it, so a
+// splash that went away without it would leave the run with nobody able to log in.
+TEST(SplashClosedByTheUser, HandsOverToTheLoginOnce)
+{
+    auto* splash = new app::Splash(nullptr, 60 * 1000);
+    QPointer<app::Splash> alive(splash);
+    QSignalSpy passed(splash, &app::Splash::passed);
+    splash->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
+    ASSERT_TRUE(splash->windowHandle());
+    // As the window system asks: its close request reaches the splash's window.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(splash->windowHandle(), &request);
+    EXPECT_EQ(passed.count(), 1);
+    EXPECT_FALSE(splash->isVisible());
+    EXPECT_FALSE(splash->timerActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    delete alive.data();
+}
 
 } // namespace

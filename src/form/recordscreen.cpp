@@ -25,6 +25,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace form {
 
 namespace {
@@ -247,13 +250,21 @@ void RecordScreen::buildDetailPage(QWidget* page)
             b.memo->setFixedHeight(fontMetrics().lineSpacing() * 4 + 12);
             const int width = b.field->width;
             QPlainTextEdit* memo = b.memo;
-            // A remark longer than its field is refused as it is typed, not cut when stored.
-            connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width] {
+            // A remark longer than its field is refused as it is typed, not cut when stored: the
+            // key or the paste that would make it longer is undone, and the text that stood
+            // before comes back whole (its end is never cut away out of sight).
+            auto accepted = std::make_shared<QString>();
+            connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width, accepted] {
                 const QString t = memo->toPlainText();
-                if (db::text::length(t) <= width)
+                if (db::text::length(t) <= width) {
+                    *accepted = t;
                     return;
-                memo->setPlainText(db::text::left(t, width));
-                memo->moveCursor(QTextCursor::End);
+                }
+                const qsizetype at = memo->textCursor().position() - (t.size() - accepted->size());
+                memo->setPlainText(*accepted);
+                QTextCursor cursor = memo->textCursor();
+                cursor.setPosition(int(std::clamp<qsizetype>(at, 0, accepted->size())));
+                memo->setTextCursor(cursor);
                 app::Settings::instance().bell();
             });
             b.widget = b.memo;

@@ -89,6 +89,35 @@ TEST_P(SaveAfterRemoval, ARecordRemovedWhileTheSecondQuestionWaitsIsWrittenNotLo
 
 INSTANTIATE_TEST_SUITE_P(Screens, SaveAfterRemoval, ::testing::ValuesIn(kAllScreens), caseName);
 
+// A remark already as long as its field: a key typed in the middle of it, or a text pasted there,
+// is refused with the bell; the end of what was written before is never cut away unseen.
+TEST(EmployeeRemarks, TypingIntoAFullRemarkIsRefusedAndKeepsItsEnd)
+{
+    TempData data;
+    Boxes boxes;
+    const int width = db::schema::table(db::tables::yginfo).field("备注").width;
+    const QString full = QString(width - 3, u'x') + QStringLiteral("END");
+    data.store().insertNamed(db::tables::yginfo, {{"员工编号", QStringLiteral("YG00001")}, {"备注", full}});
+    Driver d(kEmployees.open(data.store()));
+    ASSERT_EQ(d.text("备注"), full);
+    d.modify();
+    auto* remarks = qobject_cast<QPlainTextEdit*>(d.boxWidget("备注"));
+    remarks->setFocus();
+    remarks->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(remarks, "ab");
+    EXPECT_EQ(d.text("备注"), full);
+    remarks->insertPlainText(QStringLiteral("pasted"));
+    EXPECT_EQ(d.text("备注"), full);
+    // Room made first, typing goes in again where the cursor stands.
+    remarks->moveCursor(QTextCursor::Start);
+    QTest::keyClick(remarks, Qt::Key_Delete);
+    QTest::keyClicks(remarks, "a");
+    EXPECT_EQ(d.text("备注"), u'a' + full.mid(1));
+    boxes.yes().yes();
+    d.save();
+    EXPECT_EQ(kEmployees.find(data.store(), 1)->text("备注"), u'a' + full.mid(1));
+}
+
 // Two screens (or two desks) add at the same time: both are offered the same next code. The
 // second Save then finds "its" code taken and asks whether to change the existing record; a Yes,
 // which the user gives believing the new record is being saved, overwrites the other user's new

@@ -11,6 +11,8 @@
 #include "database/server.h"
 #include "database/sql.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QVersionNumber>
 
@@ -58,6 +60,26 @@ Error translate(const SQLite::Exception& e)
         return Error(Error::Kind::Corrupt, QStringLiteral("数据文件已损坏。"), detail);
     default:
         return Error(Error::Kind::Other, QStringLiteral("数据库操作未能完成，数据没有改动。"), detail);
+    }
+}
+
+// Files or a folder that the system lets the program only read (copied from a disc, marked
+// read-only) would open, and then refuse every save the user makes: said at once, naming what
+// cannot be written. Looked at before the engine opens them, which would leave its log files
+// beside files it cannot write.
+void refuseReadOnly(const QString& dir)
+{
+    if (!QFileInfo(dir).isWritable())
+        throw Error(Error::Kind::Io,
+                    QStringLiteral("数据目录 %1 是只读的，本程序无法在其中保存数据。请让这个文件夹可以写入后再启动本程序，数据没有改动。")
+                        .arg(QDir::toNativeSeparators(dir)));
+    for (const Container c : {Container::Parts, Container::Info}) {
+        QFile file(QDir(dir).filePath(schema::fileName(c)));
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            throw Error(Error::Kind::Io,
+                        QStringLiteral("数据文件 %1 是只读的，本程序无法在其中保存数据。请取消这个文件的只读属性后再启动本程序，数据没有改动。")
+                            .arg(QDir::toNativeSeparators(file.fileName())),
+                        file.errorString());
     }
 }
 
@@ -134,6 +156,7 @@ std::unique_ptr<Store> Store::open(const QString& dir)
         finishInterruptedRestore(dir);
         datadir::check(dir);
         std::unique_ptr<Store> s(new Store(dir));
+        refuseReadOnly(dir);
         s->conn_ = engine::embedded(sql::open(dir, false, s->collator_.get()));
         datadir::refreshSortKeys(*s->conn_->embedded());
         s->presence_ = std::make_unique<Presence>(dir);

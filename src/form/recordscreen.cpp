@@ -25,6 +25,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace form {
 
 namespace {
@@ -247,13 +250,21 @@ void RecordScreen::buildDetailPage(QWidget* page)
             b.memo->setFixedHeight(fontMetrics().lineSpacing() * 4 + 12);
             const int width = b.field->width;
             QPlainTextEdit* memo = b.memo;
-            // A remark longer than its field is refused as it is typed, not cut when stored.
-            connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width] {
+            // A remark longer than its field is refused as it is typed, not cut when stored: the
+            // key or the paste that would make it longer is undone, and the text that stood
+            // before comes back whole (its end is never cut away out of sight).
+            auto accepted = std::make_shared<QString>();
+            connect(memo, &QPlainTextEdit::textChanged, memo, [memo, width, accepted] {
                 const QString t = memo->toPlainText();
-                if (db::text::length(t) <= width)
+                if (db::text::length(t) <= width) {
+                    *accepted = t;
                     return;
-                memo->setPlainText(db::text::left(t, width));
-                memo->moveCursor(QTextCursor::End);
+                }
+                const qsizetype at = memo->textCursor().position() - (t.size() - accepted->size());
+                memo->setPlainText(*accepted);
+                QTextCursor cursor = memo->textCursor();
+                cursor.setPosition(int(std::clamp<qsizetype>(at, 0, accepted->size())));
+                memo->setTextCursor(cursor);
                 app::Settings::instance().bell();
             });
             b.widget = b.memo;
@@ -472,11 +483,15 @@ void RecordScreen::focusFirstIfEnabled()
 
 void RecordScreen::pageChanged(int index)
 {
-    if (index == 1) {
-        grid_->rows()->refresh();
-        listPageState();
-    } else {
+    if (index != 1) {
         browsing();
+        return;
+    }
+    listPageState();
+    try {
+        grid_->rows()->refresh();
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
     }
 }
 
@@ -552,6 +567,16 @@ void RecordScreen::scanned(const QString& code)
     // A scan while the search cannot be run (during an Add or a Modify) finds nothing.
     if (!searchButton_->isEnabled() || code.isEmpty())
         return;
+    // A scan is a search like "查询": a failure of the store is shown and the handler stops.
+    try {
+        searchScanned(code);
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kFailed, e.message());
+    }
+}
+
+void RecordScreen::searchScanned(const QString& code)
+{
     noResult_ = false;
     std::string_view field = profile_.scanFields.front();
     for (std::string_view f : profile_.scanFields)
@@ -740,8 +765,16 @@ void RecordScreen::save()
                         db::Value v = typed.value(f.name);
                         set.push_back({f.name, [v](const db::Row&) { return v; }});
                     }
-                    store().update(profile_.table, db::Condition::exact(profile_.codeField, code), set);
-                    msgbox::warning(this, kDone, QStringLiteral("数据修改完毕"));
+                    // The record may have been deleted (by another screen or desk) while the
+                    // question waited: what was typed is then written afresh, not reported saved
+                    // and lost.
+                    db::Transaction tx(store());
+                    const bool changed = store().update(profile_.table, db::Condition::exact(profile_.codeField, code), set) > 0;
+                    const qint64 id = changed ? 0 : store().insert(typed);
+                    tx.commit();
+                    if (!changed)
+                        cursor_.goTo(id);
+                    msgbox::warning(this, kDone, changed ? QStringLiteral("数据修改完毕") : QStringLiteral("数据保存完毕"));
                 } else {
                     showCurrent(); // the stored values again
                 }

@@ -136,6 +136,7 @@ private:
     // Shows what a search found (the result set is set) and moves the buttons and the focus.
     void showSearch();
     void scanned(const QString& code);
+    void searchScanned(const QString& code);
     void first();
     void previous();
     void next();

@@ -46,7 +46,14 @@ void Splash::keyPressEvent(QKeyEvent* e)
 
 void Splash::closeEvent(QCloseEvent* e)
 {
-    // Closed by the shutdown handler, the splash hands over to nothing.
+    // Closed by the user through the window system (its close command, Alt+F4), the splash hands
+    // over as on a key: nothing else opens the login. Closed by the shutdown handler, it hands
+    // over to nothing.
+    if (e->spontaneous()) {
+        e->accept();
+        pass();
+        return;
+    }
     timer_.stop();
     e->accept();
 }

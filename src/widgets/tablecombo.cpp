@@ -109,8 +109,12 @@ void TableComboBox::onActivated(int index)
     if (row.isNull())
         return;
     reached_ = row;
-    if (cursor_)
-        cursor_->goTo(row.rowid());
+    try {
+        if (cursor_)
+            cursor_->goTo(row.rowid());
+    } catch (const std::exception&) {
+        // The table cannot be read just now: the pick stands, and stepping goes on from where it was.
+    }
     setValue(row.text(field_));
     emit picked(row);
 }

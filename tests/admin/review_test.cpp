@@ -1,0 +1,149 @@
+// The administration screens as a shop's administrator meets them in use: what another window
+// changed meanwhile, and what a save then says.
+
+#include "database/password.h"
+#include "database/store.h"
+#include "form/modifypassword.h"
+#include "menu/screens.h"
+#include "session/session.h"
+#include "support/boxes.h"
+#include "support/keys.h"
+#include "support/operators.h"
+#include "support/tempdir.h"
+#include "widgets/tablecombo.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using app::Right;
+
+namespace {
+
+const QString kTitle = QStringLiteral("操作员管理");
+const QString kDone = QStringLiteral("操作成功！");
+
+class OperatorsInUse : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::resetLogin();
+        menu::registerScreens();
+        // The administrator 0001 / admin / secret comes with the data directory.
+        addOperator(data.store(), "0003", "王芳", "wf", "3", {Right::pckdj, Right::prkdj, Right::pckth, Right::prkth});
+        addOperator(data.store(), "0002", "李华", "lh", "4", {Right::pkccx, Right::psjbf});
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : mainWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isWindow())
+                delete w;
+        app::resetLogin();
+    }
+
+    void open()
+    {
+        screen = qobject_cast<form::ModifyPassword*>(menu::openScreen("modifypassword", data.store(), &mainWindow));
+        ASSERT_TRUE(screen);
+        screen->activateWindow();
+        QApplication::setActiveWindow(screen);
+    }
+    void type(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->clear();
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            combo->lineEdit()->clear();
+        typeText(QApplication::focusWidget(), text);
+    }
+    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    void confirmAs(const QString& name, const QString& password)
+    {
+        type(screen->nameBox(), name);
+        type(screen->passwordBox(), password);
+        click(screen->confirmButton());
+    }
+    form::UserEditor* shownEditor()
+    {
+        click(screen->usersButton());
+        form::UserEditor* e = screen->editor();
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        return e;
+    }
+    void typeNewPassword(const QString& fresh)
+    {
+        screen->activateWindow();
+        QApplication::setActiveWindow(screen);
+        type(screen->newPasswordBox(), fresh);
+        type(screen->confirmBox(), fresh);
+    }
+    db::Row operatorNumbered(const QString& number)
+    {
+        auto r = data.store().findFirst(db::tables::purview, db::Condition::exact("操作员编号", number));
+        return r ? *r : db::Row();
+    }
+
+    TempData data;
+    Boxes boxes;
+    QWidget mainWindow;
+    QPointer<form::ModifyPassword> screen;
+};
+
+// The operator whose password was confirmed is removed, or renamed, in the user editor before the
+// new password is given: no row takes the new password, and the window must not say it did.
+TEST_F(OperatorsInUse, ANewPasswordForAnOperatorNoLongerThereIsNotReportedAsChanged)
+{
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "renamed");
+        open();
+        confirmAs("王芳", "wf");
+        ASSERT_TRUE(screen->changeButton()->isEnabled());
+        form::UserEditor* e = shownEditor();
+        click(e->lastButton());
+        ASSERT_EQ(e->numberBox()->text(), "0003");
+        if (removed) {
+            boxes.yes();
+            click(e->removeButton());
+            ASSERT_EQ(boxes.last(), W(kDone, "删除完毕"));
+        } else {
+            click(e->modifyButton());
+            type(e->nameBox(), "王芳芳");
+            boxes.yes().yes();
+            click(e->saveButton());
+            ASSERT_EQ(boxes.last(), W(kDone, "数据修改完毕"));
+        }
+        click(e->exitButton());
+        boxes.clear();
+
+        typeNewPassword("newpass");
+        click(screen->changeButton());
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_NE(boxes.last(), W(kTitle, "密码修改成功！"));
+        EXPECT_EQ(boxes.shown().front().kind, msgbox::Kind::Stop);
+        // Nobody's password became the new one.
+        for (const db::Row& r : data.store().rows(db::tables::purview))
+            EXPECT_FALSE(db::password::verify(r.text("密码"), "newpass")) << r.text("操作员编号").toStdString();
+        if (!removed)
+            EXPECT_TRUE(db::password::verify(operatorNumbered("0003").text("密码"), "wf"));
+        // The confirmation starts again; the new password cannot be given meanwhile.
+        EXPECT_TRUE(screen->confirmButton()->isEnabled());
+        EXPECT_TRUE(screen->nameBox()->isEnabled());
+        EXPECT_FALSE(screen->changeButton()->isEnabled());
+        EXPECT_FALSE(screen->newPasswordBox()->isEnabled());
+        boxes.clear();
+        click(screen->exitButton());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!removed)
+            break;
+        addOperator(data.store(), "0003", "王芳", "wf", "3");
+    }
+}
+
+} // namespace

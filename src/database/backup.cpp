@@ -326,9 +326,48 @@ void BackupJob::run()
             for (const char* s : kBeside)
                 if (QFileInfo::exists(final + QLatin1String(s)) && !QFile::remove(final + QLatin1String(s)))
                     throw Failed{Failed::Write, final + QLatin1String(s)};
-            if (::rename(encoded(p.passing).constData(), encoded(final).constData()) != 0)
-                failedErrno(errno, final);
         }
+        // The earlier backup's files step aside first, both of them, and come back on any failure
+        // (one of them locked or read-only): the folder holds the earlier pair or the new one,
+        // never a new file beside an old one.
+        struct Placed {
+            QString final;
+            QString old; // empty: there was no earlier file
+            bool in = false;
+        };
+        std::vector<Placed> placed;
+        auto putBack = [&] {
+            for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+                if (!it->old.isEmpty())
+                    ::rename(encoded(it->old).constData(), encoded(it->final).constData());
+                else if (it->in)
+                    QFile::remove(it->final);
+            }
+        };
+        try {
+            for (auto& p : parts) {
+                Placed x{fileOf(folder_, p.c), {}, false};
+                if (QFileInfo::exists(x.final)) {
+                    const QString old = x.final + QStringLiteral(".old");
+                    QFile::remove(old);
+                    if (::rename(encoded(x.final).constData(), encoded(old).constData()) != 0)
+                        failedErrno(errno, x.final);
+                    x.old = old;
+                }
+                placed.push_back(x);
+            }
+            for (size_t i = 0; i < parts.size(); ++i) {
+                if (::rename(encoded(parts[i].passing).constData(), encoded(placed[i].final).constData()) != 0)
+                    failedErrno(errno, placed[i].final);
+                placed[i].in = true;
+            }
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        for (const Placed& x : placed)
+            if (!x.old.isEmpty())
+                QFile::remove(x.old);
         syncPath(folder_);
         setProgress(1);
     } catch (const Failed& f) {

@@ -6,7 +6,8 @@
 // while this or another running copy of the program goes on saving (readers never block the
 // writer). Both copies are written under passing names in the folder and written to disk; only
 // when both are whole are they renamed over the earlier backup, so that a failure (a full disk)
-// leaves the folder as it was. A log or index file is never written beside a backup, and one
+// leaves the folder as it was; the earlier pair steps aside first and comes back when either of
+// its files cannot be replaced. A log or index file is never written beside a backup, and one
 // left there by something else is removed: it would be taken for the new file's.
 //
 // A restore brings in the data files the folder holds (one of the two is enough; the other stays

@@ -1,6 +1,9 @@
 // The administration screens as a shop's administrator meets them in use: what another window
 // changed meanwhile, and what a save then says.
 
+#include "books.h"
+
+#include "database/backup.h"
 #include "database/password.h"
 #include "database/store.h"
 #include "form/modifypassword.h"
@@ -13,12 +16,20 @@
 #include "widgets/tablecombo.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace testing_support;
 using app::Right;
@@ -144,6 +155,76 @@ TEST_F(OperatorsInUse, ANewPasswordForAnOperatorNoLongerThereIsNotReportedAsChan
             break;
         addOperator(data.store(), "0003", "王芳", "wf", "3");
     }
+}
+
+// ---- backups ----
+
+// A file that nobody may replace or remove for as long as this lives (the file system's immutable
+// flag: it holds for the superuser too, as a file locked by another program does on a desktop).
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString& path) : path_(QFile::encodeName(path)) { held_ = set(true); }
+    ~ImmutableFile()
+    {
+        if (held_)
+            set(false);
+    }
+    bool held() const { return held_; }
+
+private:
+    bool set(bool on)
+    {
+        const int fd = ::open(path_.constData(), O_RDONLY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+    QByteArray path_;
+    bool held_ = false;
+};
+
+std::optional<db::Error> backUp(db::Store& s, const QString& folder)
+{
+    db::BackupJob job(s, folder);
+    admin_tests::wait(job);
+    return job.failure();
+}
+
+// The earlier backup's second file cannot be replaced (locked, or read-only): the backup fails,
+// and the folder must still hold the earlier backup as a pair, not the new first file beside the
+// old second one, which a restore would bring in as books that never stood together.
+TEST(BackupInUse, ABackupWhoseSecondFileCannotBeReplacedLeavesTheEarlierPair)
+{
+    TempData data;
+    if (data.onServer())
+        GTEST_SKIP() << "books on a server are backed up by their own path";
+    QTemporaryDir bak;
+    data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"客户全称", QStringLiteral("东风汽配")}});
+    ASSERT_FALSE(backUp(data.store(), bak.path()));
+    const auto earlier = admin_tests::contentsOf(bak.path());
+    for (const QString& file : {QStringLiteral("infodb.db"), QStringLiteral("partsdb.db")}) {
+        SCOPED_TRACE(file.toStdString());
+        ImmutableFile locked(QDir(bak.path()).filePath(file));
+        if (!locked.held())
+            GTEST_SKIP() << "no way to lock a file on this file system";
+        // Both files of the books change.
+        data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00002")}, {"客户全称", QStringLiteral("一汽配件")}});
+        data.store().update(db::tables::bdwdy, {}, {{"单位名称", [&](const db::Row&) { return db::Value(file); }}});
+        const auto failure = backUp(data.store(), bak.path());
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->message().contains(QStringLiteral("原有的文件没有改动"))) << failure->message().toStdString();
+        EXPECT_EQ(admin_tests::contentsOf(bak.path()), earlier);
+    }
+    // Unlocked, the backup goes through.
+    ASSERT_FALSE(backUp(data.store(), bak.path()));
+    EXPECT_NE(admin_tests::contentsOf(bak.path()), earlier);
 }
 
 } // namespace

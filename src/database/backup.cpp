@@ -365,9 +365,9 @@ void BackupJob::run()
             putBack();
             throw;
         }
+        // (Also an earlier file left aside by a backup that was stopped between the two steps.)
         for (const Placed& x : placed)
-            if (!x.old.isEmpty())
-                QFile::remove(x.old);
+            QFile::remove(x.final + QStringLiteral(".old"));
         syncPath(folder_);
         setProgress(1);
     } catch (const Failed& f) {

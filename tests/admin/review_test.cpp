@@ -157,6 +157,26 @@ TEST_F(OperatorsInUse, ANewPasswordForAnOperatorNoLongerThereIsNotReportedAsChan
     }
 }
 
+// Two operators of one name: the login and the password change find an operator by name, so the
+// second of them could never log in (the first one's password is asked) and a new password of
+// either becomes both. Left open: whether the editor should refuse a name already in use is a
+// choice about the accounts the shop keeps (the rights screen too writes every operator of a name).
+TEST_F(OperatorsInUse, DISABLED_ASecondOperatorOfTheSameNameIsRefusedByTheEditor)
+{
+    open();
+    confirmAs("admin", "secret");
+    form::UserEditor* e = shownEditor();
+    click(e->addButton());
+    type(e->numberBox(), "0009");
+    type(e->levelBox(), "3");
+    type(e->nameBox(), "王芳");
+    type(e->passwordBox(), "other");
+    boxes.yes();
+    click(e->saveButton());
+    EXPECT_NE(boxes.last(), W(kDone, "数据保存完毕"));
+    EXPECT_TRUE(operatorNumbered("0009").isNull());
+}
+
 // ---- backups ----
 
 // A file that nobody may replace or remove for as long as this lives (the file system's immutable

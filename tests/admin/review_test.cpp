@@ -157,6 +157,52 @@ TEST_F(OperatorsInUse, ANewPasswordForAnOperatorNoLongerThereIsNotReportedAsChan
     }
 }
 
+// The rights screen makes an operator of level 3 a custom operator while the user editor shows
+// it; a change of the name in the editor then writes the level it shows: it must be the level as
+// it is now, not the one read when the editor reached the row.
+TEST_F(OperatorsInUse, AChangeInTheEditorKeepsALevelSetMeanwhileInAnotherWindow)
+{
+    open();
+    confirmAs("admin", "secret");
+    form::UserEditor* e = shownEditor();
+    click(e->lastButton());
+    ASSERT_EQ(e->numberBox()->text(), "0003");
+    ASSERT_EQ(e->levelBox()->text(), "3");
+    // Meanwhile, in the rights screen: level 4 with the stock query only.
+    data.store().update(db::tables::purview, db::Condition::exact("操作员编号", QStringLiteral("0003")),
+                        {{"权限级别", [](const db::Row&) { return db::Value(QStringLiteral("4")); }}});
+    click(e->modifyButton());
+    EXPECT_EQ(e->levelBox()->text(), "4");
+    type(e->nameBox(), "王芳芳");
+    boxes.yes().yes();
+    click(e->saveButton());
+    EXPECT_EQ(boxes.last(), W(kDone, "数据修改完毕"));
+    const db::Row row = operatorNumbered("0003");
+    EXPECT_EQ(row.text("操作员姓名"), "王芳芳");
+    EXPECT_EQ(row.text("权限级别"), "4");
+}
+
+// The operator on show in the editor is removed in another window before "修改": the editor says
+// so rather than offering a row that is not there.
+TEST_F(OperatorsInUse, ChangingAnOperatorRemovedMeanwhileIsToldAndNothingIsWritten)
+{
+    open();
+    confirmAs("admin", "secret");
+    form::UserEditor* e = shownEditor();
+    click(e->lastButton());
+    ASSERT_EQ(e->numberBox()->text(), "0003");
+    data.store().removeMaster(db::tables::purview, "操作员编号", QStringLiteral("0003"));
+    click(e->modifyButton());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.shown().front().kind, msgbox::Kind::Warning);
+    // Still browsing, on a row that is there.
+    EXPECT_FALSE(e->saveButton()->isEnabled());
+    EXPECT_TRUE(e->modifyButton()->isEnabled());
+    EXPECT_NE(e->numberBox()->text(), "0003");
+    EXPECT_FALSE(operatorNumbered(e->numberBox()->text()).isNull());
+    EXPECT_TRUE(operatorNumbered("0003").isNull());
+}
+
 // Two operators of one name: the login and the password change find an operator by name, so the
 // second of them could never log in (the first one's password is asked) and a new password of
 // either becomes both. Left open: whether the editor should refuse a name already in use is a

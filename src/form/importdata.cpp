@@ -371,7 +371,17 @@ void ImportData::readFile()
     try {
         sheets = db::spreadsheet::sheetNames(path);
     } catch (const db::Error& e) {
+        // As when a file cannot be read: what an earlier file gave is no longer on offer, now
+        // that the box names another.
         msgbox::warning(this, kTitle, e.message());
+        readPath_.clear();
+        sheet_->clear();
+        sheet_->setEnabled(false);
+        sheetData_.reset();
+        plan_.reset();
+        fileInfo_->setText(QStringLiteral("没有读入文件。"));
+        fillMapping();
+        planOutdated();
         return;
     }
     readPath_ = path;

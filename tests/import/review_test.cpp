@@ -1,0 +1,75 @@
+// The import window meeting a second file after a first: what it then offers to import.
+
+#include "database/store.h"
+#include "files.h"
+#include "form/importdata.h"
+#include "support/boxes.h"
+#include "support/keys.h"
+#include "support/tempdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace import_tests;
+using testing_support::Boxes;
+using testing_support::TempData;
+
+namespace {
+
+class ImportAgain : public ::testing::Test {
+protected:
+    void open()
+    {
+        w = std::make_unique<form::ImportData>(data.store(), nullptr,
+                                               std::vector<std::string_view>{db::tables::spinfo, db::tables::kh});
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w.get());
+    }
+    QString file(const char* name, const QByteArray& bytes)
+    {
+        const QString path = QDir(data.home()).filePath(QString::fromUtf8(name));
+        writeFile(path, bytes);
+        return path;
+    }
+    void readFile(const QString& path)
+    {
+        w->pathBox()->setFocus();
+        w->pathBox()->clear();
+        testing_support::typeText(w->pathBox(), path);
+        QTest::mouseClick(w->readButton(), Qt::LeftButton);
+    }
+
+    TempData data;
+    Boxes boxes;
+    std::unique_ptr<form::ImportData> w;
+};
+
+// A workbook too damaged to list its sheets, read after a file that was read: the window must not
+// go on offering the first file's rows under the second file's name.
+TEST_F(ImportAgain, ADamagedWorkbookReadAfterAGoodFileLeavesNothingToImport)
+{
+    open();
+    readFile(file("好.csv", QStringLiteral("编号,名称,进价\r\nSP00001,刹车片,12.50\r\n").toUtf8()));
+    ASSERT_EQ(boxes.count(), 0);
+    ASSERT_TRUE(w->previewButton()->isEnabled());
+    readFile(file("坏.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(200, 'x')));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("坏.xlsx"))) << boxes.last().toStdString();
+    EXPECT_FALSE(w->previewButton()->isEnabled());
+    EXPECT_FALSE(w->confirmButton()->isEnabled());
+    EXPECT_EQ(w->fileLabel()->text(), QStringLiteral("没有读入文件。"));
+    QTest::mouseClick(w->previewButton(), Qt::LeftButton);
+    QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(data.store().count(db::tables::spinfo), 0);
+}
+
+} // namespace

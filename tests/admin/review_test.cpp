@@ -269,8 +269,6 @@ std::optional<db::Error> backUp(db::Store& s, const QString& folder)
 TEST(BackupInUse, ABackupWhoseSecondFileCannotBeReplacedLeavesTheEarlierPair)
 {
     TempData data;
-    if (data.onServer())
-        GTEST_SKIP() << "books on a server are backed up by their own path";
     QTemporaryDir bak;
     data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"客户全称", QStringLiteral("东风汽配")}});
     ASSERT_FALSE(backUp(data.store(), bak.path()));

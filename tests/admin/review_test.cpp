@@ -6,6 +6,7 @@
 #include "database/backup.h"
 #include "database/password.h"
 #include "database/store.h"
+#include "form/fpurview.h"
 #include "form/modifypassword.h"
 #include "menu/screens.h"
 #include "session/session.h"
@@ -15,7 +16,9 @@
 #include "support/tempdir.h"
 #include "widgets/tablecombo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -201,6 +204,48 @@ TEST_F(OperatorsInUse, ChangingAnOperatorRemovedMeanwhileIsToldAndNothingIsWritt
     EXPECT_NE(e->numberBox()->text(), "0003");
     EXPECT_FALSE(operatorNumbered(e->numberBox()->text()).isNull());
     EXPECT_TRUE(operatorNumbered("0003").isNull());
+}
+
+// An operator added in the operator screen while the rights screen stands open, as an
+// administrator goes from one to the other: the rights screen's list offers it, and its rights
+// can be set there without closing the window first.
+TEST_F(OperatorsInUse, AnOperatorAddedMeanwhileCanBeChosenInTheOpenRightsScreen)
+{
+    QPointer<form::FPurview> rights = qobject_cast<form::FPurview*>(menu::openScreen("fpurview", data.store(), &mainWindow));
+    ASSERT_TRUE(rights);
+    open();
+    confirmAs("admin", "secret");
+    form::UserEditor* e = shownEditor();
+    click(e->addButton());
+    type(e->numberBox(), "0009");
+    type(e->levelBox(), "4");
+    type(e->nameBox(), "新人");
+    type(e->passwordBox(), "xr");
+    boxes.yes();
+    click(e->saveButton());
+    ASSERT_EQ(boxes.last(), W(kDone, "数据保存完毕"));
+    click(e->exitButton());
+    boxes.clear();
+
+    rights->activateWindow();
+    QApplication::setActiveWindow(rights);
+    widgets::TableComboBox* list = rights->nameList();
+    list->setFocus();
+    list->showPopup();
+    QAbstractItemView* v = list->view();
+    ASSERT_TRUE(v->isVisible());
+    const int target = list->findText(QStringLiteral("新人"));
+    ASSERT_GE(target, 0);
+    if (!v->currentIndex().isValid())
+        QTest::keyClick(v, Qt::Key_Down);
+    for (int i = 0; i < 20 && v->currentIndex().row() < target; ++i)
+        QTest::keyClick(v, Qt::Key_Down);
+    for (int i = 0; i < 20 && v->currentIndex().row() > target; ++i)
+        QTest::keyClick(v, Qt::Key_Up);
+    QTest::keyClick(v, Qt::Key_Return);
+    EXPECT_EQ(list->currentText(), QStringLiteral("新人"));
+    EXPECT_EQ(rights->levelBox()->text(), "4");
+    delete rights.data();
 }
 
 // Two operators of one name: the login and the password change find an operator by name, so the

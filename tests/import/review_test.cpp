@@ -72,4 +72,30 @@ TEST_F(ImportAgain, ADamagedWorkbookReadAfterAGoodFileLeavesNothingToImport)
     EXPECT_EQ(data.store().count(db::tables::spinfo), 0);
 }
 
+// Another file typed in the box after one was read, without reading it: what the preview and the
+// import would take is still the first file, which the box no longer names.
+TEST_F(ImportAgain, AFileTypedButNotReadIsNotPreviewedInTheNameOfTheOneRead)
+{
+    open();
+    const QString first = file("一.csv", QStringLiteral("编号,名称,进价\r\nSP00001,刹车片,12.50\r\n").toUtf8());
+    const QString second = file("二.csv", QStringLiteral("编号,名称,进价\r\nSP00002,机油,3\r\n").toUtf8());
+    readFile(first);
+    ASSERT_TRUE(w->previewButton()->isEnabled());
+    w->pathBox()->setFocus();
+    w->pathBox()->clear();
+    testing_support::typeText(w->pathBox(), second);
+    EXPECT_FALSE(w->previewButton()->isEnabled());
+    QTest::mouseClick(w->previewButton(), Qt::LeftButton);
+    EXPECT_FALSE(w->confirmButton()->isEnabled());
+    // Read, it is the one previewed and imported.
+    QTest::mouseClick(w->readButton(), Qt::LeftButton);
+    ASSERT_TRUE(w->previewButton()->isEnabled());
+    QTest::mouseClick(w->previewButton(), Qt::LeftButton);
+    ASSERT_TRUE(w->confirmButton()->isEnabled());
+    boxes.yes();
+    QTest::mouseClick(w->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(data.store().count(db::tables::spinfo), 1);
+    EXPECT_TRUE(data.store().findFirst(db::tables::spinfo, db::Condition::exact("产品编号", QStringLiteral("SP00002"))));
+}
+
 } // namespace

@@ -98,4 +98,17 @@ TEST_F(ImportAgain, AFileTypedButNotReadIsNotPreviewedInTheNameOfTheOneRead)
     EXPECT_TRUE(data.store().findFirst(db::tables::spinfo, db::Condition::exact("产品编号", QStringLiteral("SP00002"))));
 }
 
+// A folder named in the box, as a slip in the file dialog or the box gives it: told in the
+// program's words, nothing to import.
+TEST_F(ImportAgain, AFolderIsToldAsAFolder)
+{
+    open();
+    const QString folder = QDir(data.home()).filePath(QStringLiteral("表格.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    readFile(folder);
+    EXPECT_EQ(boxes.lines(), std::vector<QString>{testing_support::W(
+                                 "导入数据", QStringLiteral("无法读取文件 %1：这是一个文件夹，不是文件").arg(QDir::toNativeSeparators(folder)))});
+    EXPECT_FALSE(w->previewButton()->isEnabled());
+}
+
 } // namespace

@@ -530,6 +530,12 @@ void RestoreJob::checkFolder(Store& store, const QString& folder)
     if (auto c = openElsewhere(from))
         throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的数据文件 %2 正被一个运行中的程序使用，不能从这里恢复。")
                                             .arg(native(from), schema::fileName(*c)));
+    // A backup stopped while its files took the place of the earlier ones (the earlier ones stand
+    // aside under a second name until both new ones are in): the folder holds no pair of one moment.
+    for (Container c : {Container::Parts, Container::Info})
+        if (QFileInfo::exists(fileOf(from, c) + QStringLiteral(".old")))
+            throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的备份没有完成（备份时程序被中断），不能从这里恢复。请重新备份后再恢复。")
+                                                .arg(native(from)));
     if (store.presence().othersRunning())
         throw othersOnTheBooks(store, dir);
 }

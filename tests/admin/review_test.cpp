@@ -336,4 +336,33 @@ TEST(BackupInUse, ABackupWhoseSecondFileCannotBeReplacedLeavesTheEarlierPair)
     EXPECT_NE(admin_tests::contentsOf(bak.path()), earlier);
 }
 
+// A backup stopped (the program killed) after its first new file took the place of the earlier
+// one and before the second did: the folder holds the new first file, the earlier second one
+// aside and the new one still under its passing name. A restore from it must not bring in the new
+// first file alone beside the books' own second one.
+TEST(BackupInUse, ARestoreFromABackupStoppedBetweenItsFilesIsRefused)
+{
+    TempData data;
+    QTemporaryDir bak;
+    const QString info = QDir(bak.path()).filePath(QStringLiteral("infodb.db"));
+    ASSERT_FALSE(backUp(data.store(), bak.path()));
+    ASSERT_TRUE(QFile::rename(info, info + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::copy(info + QStringLiteral(".old"), info + QStringLiteral(".part")));
+    data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00009")}, {"客户全称", QStringLiteral("后来的")}});
+    const QString before = admin_tests::booksOf(data.store());
+    try {
+        db::RestoreJob job(data.store(), bak.path());
+        admin_tests::wait(job);
+        if (!job.failure())
+            job.replace();
+        ADD_FAILURE() << "restored";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("备份没有完成"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(admin_tests::booksOf(data.store()), before);
+    // A backup taken again makes the folder whole.
+    ASSERT_FALSE(backUp(data.store(), bak.path()));
+    EXPECT_EQ(admin_tests::filesIn(bak.path()), (QStringList{"infodb.db", "partsdb.db"}));
+}
+
 } // namespace

@@ -347,6 +347,8 @@ void BackupJob::run()
         try {
             for (auto& p : parts) {
                 Placed x{fileOf(folder_, p.c), {}, false};
+                if (QFileInfo(x.final).isDir()) // nothing a backup may move aside
+                    throw Failed{Failed::Write, x.final};
                 if (QFileInfo::exists(x.final)) {
                     const QString old = x.final + QStringLiteral(".old");
                     QFile::remove(old);

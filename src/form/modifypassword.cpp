@@ -508,10 +508,8 @@ void UserEditor::modify()
 {
     // The row as it is now: the rights screen or another window may have changed it (its level)
     // or removed it since the editor reached it, and the save writes what the boxes show.
-    bool there = false;
     try {
-        there = cursor_.refresh();
-        if (!there) {
+        if (!cursor_.refresh()) {
             msgbox::warning(this, kTitle, QStringLiteral("该操作员已被删除（也许是在另一个窗口中），不能修改。"));
             if (!cursor_.next() && !cursor_.previous())
                 cursor_.first();

@@ -326,9 +326,50 @@ void BackupJob::run()
             for (const char* s : kBeside)
                 if (QFileInfo::exists(final + QLatin1String(s)) && !QFile::remove(final + QLatin1String(s)))
                     throw Failed{Failed::Write, final + QLatin1String(s)};
-            if (::rename(encoded(p.passing).constData(), encoded(final).constData()) != 0)
-                failedErrno(errno, final);
         }
+        // The earlier backup's files step aside first, both of them, and come back on any failure
+        // (one of them locked or read-only): the folder holds the earlier pair or the new one,
+        // never a new file beside an old one.
+        struct Placed {
+            QString final;
+            QString old; // empty: there was no earlier file
+            bool in = false;
+        };
+        std::vector<Placed> placed;
+        auto putBack = [&] {
+            for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+                if (!it->old.isEmpty())
+                    ::rename(encoded(it->old).constData(), encoded(it->final).constData());
+                else if (it->in)
+                    QFile::remove(it->final);
+            }
+        };
+        try {
+            for (auto& p : parts) {
+                Placed x{fileOf(folder_, p.c), {}, false};
+                if (QFileInfo(x.final).isDir()) // nothing a backup may move aside
+                    throw Failed{Failed::Write, x.final};
+                if (QFileInfo::exists(x.final)) {
+                    const QString old = x.final + QStringLiteral(".old");
+                    QFile::remove(old);
+                    if (::rename(encoded(x.final).constData(), encoded(old).constData()) != 0)
+                        failedErrno(errno, x.final);
+                    x.old = old;
+                }
+                placed.push_back(x);
+            }
+            for (size_t i = 0; i < parts.size(); ++i) {
+                if (::rename(encoded(parts[i].passing).constData(), encoded(placed[i].final).constData()) != 0)
+                    failedErrno(errno, placed[i].final);
+                placed[i].in = true;
+            }
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        // (Also an earlier file left aside by a backup that was stopped between the two steps.)
+        for (const Placed& x : placed)
+            QFile::remove(x.final + QStringLiteral(".old"));
         syncPath(folder_);
         setProgress(1);
     } catch (const Failed& f) {
@@ -491,6 +532,12 @@ void RestoreJob::checkFolder(Store& store, const QString& folder)
     if (auto c = openElsewhere(from))
         throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的数据文件 %2 正被一个运行中的程序使用，不能从这里恢复。")
                                             .arg(native(from), schema::fileName(*c)));
+    // A backup stopped while its files took the place of the earlier ones (the earlier ones stand
+    // aside under a second name until both new ones are in): the folder holds no pair of one moment.
+    for (Container c : {Container::Parts, Container::Info})
+        if (QFileInfo::exists(fileOf(from, c) + QStringLiteral(".old")))
+            throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的备份没有完成（备份时程序被中断），不能从这里恢复。请重新备份后再恢复。")
+                                                .arg(native(from)));
     if (store.presence().othersRunning())
         throw othersOnTheBooks(store, dir);
 }

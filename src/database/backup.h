@@ -6,7 +6,8 @@
 // while this or another running copy of the program goes on saving (readers never block the
 // writer). Both copies are written under passing names in the folder and written to disk; only
 // when both are whole are they renamed over the earlier backup, so that a failure (a full disk)
-// leaves the folder as it was. A log or index file is never written beside a backup, and one
+// leaves the folder as it was; the earlier pair steps aside first and comes back when either of
+// its files cannot be replaced. A log or index file is never written beside a backup, and one
 // left there by something else is removed: it would be taken for the new file's.
 //
 // A restore brings in the data files the folder holds (one of the two is enough; the other stays
@@ -95,8 +96,8 @@ class RestoreJob : public CopyJob {
 public:
     // Checks the folder at once and throws Error: Missing ("此路径不存在！") when it is not an
     // existing folder; Other when it is the data directory itself, holds no data file or one that
-    // a running program has open; Busy when another running copy of the program has the data
-    // directory open. Nothing is started.
+    // a running program has open, or holds the files of a backup stopped half way; Busy when
+    // another running copy of the program has the data directory open. Nothing is started.
     static void checkFolder(Store& store, const QString& folder);
     // checkFolder(), then copies and checks the folder's files on the thread.
     RestoreJob(Store& store, const QString& folder);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace db::spreadsheet {
@@ -185,6 +186,8 @@ QStringList sheetNames(const QString& path)
 
 std::optional<Sheet> read(const QString& path, int sheet, const Progress& progress)
 {
+    if (QFileInfo(path).isDir())
+        throw unreadable(path, QStringLiteral("这是一个文件夹，不是文件"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw unreadable(path, f.exists() ? QStringLiteral("文件打不开（%1）").arg(f.errorString()) : QStringLiteral("文件不存在"),

@@ -304,6 +304,8 @@ ImportData::ImportData(db::Store& store, QWidget* mainWindow, std::vector<std::s
     connect(browse_, &QPushButton::clicked, this, [this] { chooseFile(); });
     connect(read_, &QPushButton::clicked, this, [this] { readFile(); });
     connect(path_, &QLineEdit::returnPressed, this, [this] { readFile(); });
+    // Another file named in the box is not the one read: its preview waits until it is read.
+    connect(path_, &QLineEdit::textEdited, this, [this] { planOutdated(); });
     connect(sheet_, &QComboBox::activated, this, [this](int i) { readSheet(i); });
     connect(longText_, &QComboBox::currentIndexChanged, this, [this] { planOutdated(); });
     connect(drawCodes_, &QCheckBox::toggled, this, [this] { planOutdated(); });
@@ -371,7 +373,17 @@ void ImportData::readFile()
     try {
         sheets = db::spreadsheet::sheetNames(path);
     } catch (const db::Error& e) {
+        // As when a file cannot be read: what an earlier file gave is no longer on offer, now
+        // that the box names another.
         msgbox::warning(this, kTitle, e.message());
+        readPath_.clear();
+        sheet_->clear();
+        sheet_->setEnabled(false);
+        sheetData_.reset();
+        plan_.reset();
+        fileInfo_->setText(QStringLiteral("没有读入文件。"));
+        fillMapping();
+        planOutdated();
         return;
     }
     readPath_ = path;
@@ -476,13 +488,21 @@ void ImportData::planOutdated()
     plan_.reset();
     model_->setPlan(nullptr);
     confirm_->setEnabled(false);
-    preview_->setEnabled(sheetData_.has_value() && !targets_.empty());
-    summary_->setText(sheetData_ ? QStringLiteral("选好各列后，请按“预览”。") : QString());
+    preview_->setEnabled(pathIsRead() && !targets_.empty());
+    if (sheetData_ && !pathIsRead())
+        summary_->setText(QStringLiteral("文件框中的文件还没有读取，请按“读取文件”。"));
+    else
+        summary_->setText(sheetData_ ? QStringLiteral("选好各列后，请按“预览”。") : QString());
+}
+
+bool ImportData::pathIsRead() const
+{
+    return sheetData_.has_value() && QDir::fromNativeSeparators(path_->text().trimmed()) == readPath_;
 }
 
 void ImportData::runPreview()
 {
-    if (!sheetData_ || targets_.empty())
+    if (!pathIsRead() || targets_.empty())
         return;
     const db::import::Mapping mapping = currentMapping();
     if (std::all_of(mapping.begin(), mapping.end(), [](int c) { return c < 0; })) {

@@ -67,6 +67,8 @@ private:
     void targetChanged();
     void fillMapping();
     void planOutdated();
+    // The sheet read is of the file the path box names (and not of one named before it).
+    bool pathIsRead() const;
     void runPreview();
     void confirmImport();
     db::import::Mapping currentMapping() const;

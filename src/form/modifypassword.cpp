@@ -236,10 +236,26 @@ void ModifyPassword::changePassword()
         again();
         return;
     }
+    const QString name = name_->value().trimmed();
     try {
         const QString stored = db::password::hash(fresh);
-        store().update(db::tables::purview, db::Condition::exact(kNameField, name_->value().trimmed()),
-                       {{"密码", [&](const db::Row&) { return db::Value(stored); }}});
+        const int written = store().update(db::tables::purview, db::Condition::exact(kNameField, name),
+                                           {{"密码", [&](const db::Row&) { return db::Value(stored); }}});
+        if (written == 0) {
+            // The operator was removed or renamed since its password was confirmed (in the user
+            // editor or another window): nobody has the new password, and the confirmation starts
+            // again.
+            msgbox::stop(this, kTitle, QStringLiteral("操作员“%1”已不存在（也许已被删除或改名），密码没有修改。").arg(name));
+            newPassword_->clear();
+            confirm_->clear();
+            password_->clear();
+            newPassword_->setEnabled(false);
+            confirm_->setEnabled(false);
+            change_->setEnabled(false);
+            confirmButton_->setEnabled(true);
+            name_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     } catch (const db::Error& e) {
         msgbox::stop(this, kTitle, e.message());
         again();
@@ -490,6 +506,21 @@ void UserEditor::add()
 
 void UserEditor::modify()
 {
+    // The row as it is now: the rights screen or another window may have changed it (its level)
+    // or removed it since the editor reached it, and the save writes what the boxes show.
+    try {
+        if (!cursor_.refresh()) {
+            msgbox::warning(this, kTitle, QStringLiteral("该操作员已被删除（也许是在另一个窗口中），不能修改。"));
+            if (!cursor_.next() && !cursor_.previous())
+                cursor_.first();
+            showCurrent();
+            setNavigation(true, true);
+            return;
+        }
+    } catch (const db::Error& e) {
+        msgbox::stop(this, kTitle, e.message());
+        return;
+    }
     showCurrent();
     setBoxesEnabled(false, false, true, true);
     editState();

@@ -121,7 +121,8 @@ void TableComboBox::onActivated(int index)
 
 void TableComboBox::keyPressEvent(QKeyEvent* e)
 {
-    if (stepping_ && (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && e->modifiers() == Qt::NoModifier) {
+    // The numeric keypad's PageDown and PageUp (NumLock off) come with the keypad's modifier.
+    if (stepping_ && (e->key() == Qt::Key_PageDown || e->key() == Qt::Key_PageUp) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         step(e->key() == Qt::Key_PageDown);
         e->accept();
         return;

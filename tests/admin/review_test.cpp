@@ -144,8 +144,9 @@ TEST_F(OperatorsInUse, ANewPasswordForAnOperatorNoLongerThereIsNotReportedAsChan
         // Nobody's password became the new one.
         for (const db::Row& r : data.store().rows(db::tables::purview))
             EXPECT_FALSE(db::password::verify(r.text("密码"), "newpass")) << r.text("操作员编号").toStdString();
-        if (!removed)
+        if (!removed) {
             EXPECT_TRUE(db::password::verify(operatorNumbered("0003").text("密码"), "wf"));
+        }
         // The confirmation starts again; the new password cannot be given meanwhile.
         EXPECT_TRUE(screen->confirmButton()->isEnabled());
         EXPECT_TRUE(screen->nameBox()->isEnabled());
@@ -246,26 +247,6 @@ TEST_F(OperatorsInUse, AnOperatorAddedMeanwhileCanBeChosenInTheOpenRightsScreen)
     EXPECT_EQ(list->currentText(), QStringLiteral("新人"));
     EXPECT_EQ(rights->levelBox()->text(), "4");
     delete rights.data();
-}
-
-// Two operators of one name: the login and the password change find an operator by name, so the
-// second of them could never log in (the first one's password is asked) and a new password of
-// either becomes both. Left open: whether the editor should refuse a name already in use is a
-// choice about the accounts the shop keeps (the rights screen too writes every operator of a name).
-TEST_F(OperatorsInUse, DISABLED_ASecondOperatorOfTheSameNameIsRefusedByTheEditor)
-{
-    open();
-    confirmAs("admin", "secret");
-    form::UserEditor* e = shownEditor();
-    click(e->addButton());
-    type(e->numberBox(), "0009");
-    type(e->levelBox(), "3");
-    type(e->nameBox(), "王芳");
-    type(e->passwordBox(), "other");
-    boxes.yes();
-    click(e->saveButton());
-    EXPECT_NE(boxes.last(), W(kDone, "数据保存完毕"));
-    EXPECT_TRUE(operatorNumbered("0009").isNull());
 }
 
 // ---- backups ----

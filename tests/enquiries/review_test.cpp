@@ -2,10 +2,6 @@
 // out with blanks to the column's width: a "_" stands for any one character of it, a fill blank
 // among them, so "A1_" finds the code A1 (stored "A1" and eight blanks) as well as A12, and "_"
 // alone finds a row whose location is blank.
-//
-// Disabled: the rule is tested on the value without its fill (the store keeps texts without their
-// trailing blanks), in the program and in the server's function alike; taking the fill into
-// account changes the rule's SQL function on both engines (see the report).
 
 #include "driver.h"
 
@@ -20,7 +16,7 @@ struct LikeCase {
     std::vector<QString> found; // product codes, in stored order
 };
 
-TEST_F(Fixture, DISABLED_LikeCountsTheFillBlanksOfTheStoredValueAsCharacters)
+TEST_F(Fixture, LikeCountsTheFillBlanksOfTheStoredValueAsCharacters)
 {
     // Code (width 10), name (width 40), location (width 20).
     const struct {

@@ -101,10 +101,9 @@ TEST_F(Review, TheKeypadEnterLeavesANumberBoxAsEnterDoes)
     }
 }
 
-// Left out of the suite: the mend is in the table-bound combo box every screen shares. With NumLock
-// off, the numeric keypad's 3 is PageDown (and 9 PageUp), with the keypad's modifier; the combo
-// steps only on a PageDown without modifiers, so the keypad's stays on the first row.
-TEST_F(Review, DISABLED_TheKeypadPageDownStepsAsPageDownDoes)
+// With NumLock off, the numeric keypad's 3 is PageDown (and 9 PageUp), with the keypad's modifier:
+// it steps the combo as the other PageDown does.
+TEST_F(Review, TheKeypadPageDownStepsAsPageDownDoes)
 {
     Screen s(store(), rukudj());
     s.click("cadd");
@@ -160,35 +159,6 @@ TEST_F(Review, ATicketTakenUpUnderANumberTheTakerHoldsTooStaysATicketOfItsOwn)
         boxes.clear();
         store().empty(k.registerTable);
     }
-}
-
-// A scanner's burst: the characters and Enter at once, through the window as a keyboard's keys come.
-void scan(QWidget* w, const QString& code)
-{
-    QWindow* window = w->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    for (QChar c : code)
-        QTest::keyClick(window, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
-    QTest::keyClick(window, Qt::Key_Return, Qt::NoModifier);
-}
-
-// Left out of the suite: what a scan in a number box should do is still to be settled (see the
-// review's report). Today the digits of the code go into the price or the quantity box: two scans
-// of SP00003 after SP00002's stage SP00002 at quantity 3 and price 3.00.
-TEST_F(Review, DISABLED_ACodeScannedIntoTheUnitPriceOrQuantityIsNeverTakenForANumber)
-{
-    Screen s(store(), chukudj());
-    s.click("cadd");
-    s.focus(s.combo("Combo1"));
-    scan(s.widget(), QStringLiteral("SP00002"));
-    ASSERT_EQ(QApplication::focusWidget(), s.price()); // where the lookup sends the focus
-    scan(s.widget(), QStringLiteral("SP00003"));      // the next product scanned at once
-    scan(s.widget(), QStringLiteral("SP00003"));
-    for (const db::Row& r : store().rows(db::tables::lckdj)) {
-        EXPECT_NE(r.number("单价"), num("3.00"));
-        EXPECT_NE(r.number("数量"), num("3.00"));
-    }
-    EXPECT_NE(s.price()->text(), "00003");
 }
 
 } // namespace

@@ -118,58 +118,5 @@ TEST(EmployeeRemarks, TypingIntoAFullRemarkIsRefusedAndKeepsItsEnd)
     EXPECT_EQ(kEmployees.find(data.store(), 1)->text("备注"), u'a' + full.mid(1));
 }
 
-// Two screens (or two desks) add at the same time: both are offered the same next code. The
-// second Save then finds "its" code taken and asks whether to change the existing record; a Yes,
-// which the user gives believing the new record is being saved, overwrites the other user's new
-// record with this one. Left out of the suite: what the second Save should do instead (draw the
-// next free code, or refuse and say so) is a decision about the screens' shared Save.
-class AddingTogether : public RecordScreenTest {};
-
-TEST_P(AddingTogether, DISABLED_TheSecondAddNeverOverwritesTheFirst)
-{
-    c().seed(store(), {1});
-    Driver& d = open();
-    Driver other(c().open(store()));
-    d.add();
-    other.add();
-    ASSERT_EQ(d.text(c().code), other.text(c().code)); // both drew the same code
-    d.type(c().textField, "first");
-    boxes.yes();
-    d.save();
-    ASSERT_EQ(boxes.last(), W("操作成功！", "数据保存完毕"));
-    other.type(c().textField, "second");
-    boxes.yes().yes(); // whatever the screen asks, the user means to save the new record
-    other.save();
-    EXPECT_EQ(c().find(store(), 2)->text(c().textField), "first");
-    EXPECT_EQ(store().count(c().table), 3);
-}
-
-INSTANTIATE_TEST_SUITE_P(Screens, AddingTogether, ::testing::ValuesIn(kAllScreens), caseName);
-
-// A product's code lives on after the product is deleted: in its stock row, which no screen
-// removes, and in the lines of its tickets. When it was the greatest code, the next Add hands
-// it out again, and the new product then takes over the old one's stock: its first stock-in adds
-// to the quantity left of the deleted product, and the stock enquiry shows that quantity under
-// the new name. Left out of the suite: the code is drawn from the goods table alone, as the
-// screens' rule for codes has it; whether a code still standing in the stock table may be drawn
-// again is a decision about that rule.
-TEST(GoodsCodes, DISABLED_ACodeStillInTheStockTableIsNotHandedOutAgain)
-{
-    TempData data;
-    Boxes boxes;
-    kGoods.seed(data.store(), {1, 2});
-    data.store().insertNamed(db::tables::kc, {{"产品编号", kGoods.code_(2)}, {"产品名称", QStringLiteral("刹车片")},
-                                              {"库存数量", db::Fixed2::fromUnits(10)}});
-    Driver d(kGoods.open(data.store()));
-    d.last();
-    ASSERT_EQ(d.text(kGoods.code), kGoods.code_(2));
-    boxes.yes();
-    d.del();
-    ASSERT_FALSE(kGoods.find(data.store(), 2));
-    ASSERT_EQ(data.store().count(db::tables::kc), 1); // the stock row stays, as it must
-    d.add();
-    EXPECT_NE(d.text(kGoods.code), kGoods.code_(2));
-}
-
 } // namespace
 } // namespace records_test

@@ -21,6 +21,10 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
+#include <utility>
+
 namespace form {
 
 namespace {
@@ -102,6 +106,28 @@ MovementScreen::MovementScreen(db::Store& store, QWidget* mainWindow, const Move
     for (widgets::TableComboBox* c : {code_, part_}) {
         auto* scan = new widgets::ScanWatch(c, widgets::ScanWatch::Enter::PassedOn);
         connect(scan, &widgets::ScanWatch::scanned, c, [c](const QString& code) { c->setValue(code); });
+    }
+    // A scan into a number box (the lookup sends the focus to the price, and a hurried user scans
+    // the next product before the quantity) would type the code's digits in as a price or a
+    // quantity and enter the line with them: it counts for nothing, the box gets back what it
+    // held, and the user is told where to scan.
+    for (widgets::NumberEdit* box : {price_, wholesale_, retail_, quantity_, amount_}) {
+        if (!box)
+            continue;
+        auto* scan = new widgets::ScanWatch(box, widgets::ScanWatch::Enter::Swallowed);
+        auto before = std::make_shared<std::pair<QString, std::optional<db::Fixed2>>>();
+        connect(scan, &widgets::ScanWatch::mayBegin, box, [box, before] {
+            *before = {box->text(), box->holdsUnshownValue() ? std::optional(box->value()) : std::nullopt};
+        });
+        connect(scan, &widgets::ScanWatch::scanned, this, [this, box, before](const QString& code) {
+            if (before->second)
+                box->setValue(*before->second);
+            else
+                box->setText(before->first);
+            if (box == quantity_ || (box == price_ && profile_.amount == MovementProfile::Amount::OnEachChange))
+                recomputeAmount();
+            msgbox::warning(this, kFailed, QStringLiteral("条码“%1”扫进了数字框，没有作数。请在产品编号框中扫描产品。").arg(code));
+        });
     }
     // Stepping the part number shows that row's code, and the code combo is locked.
     connect(part_, &widgets::TableComboBox::stepped, this, [this](const db::Row& row) {

@@ -46,8 +46,10 @@ bool ScanWatch::eventFilter(QObject* watched, QEvent* event)
             burst_.clear();
         return QObject::eventFilter(watched, event);
     }
-    if (!quick)
+    if (!quick) {
         burst_.clear();
+        emit mayBegin();
+    }
     burst_ += text;
     last_ = t;
     return QObject::eventFilter(watched, event);

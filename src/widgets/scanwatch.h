@@ -36,6 +36,10 @@ public:
     static constexpr int kMinChars = 3;
 
 signals:
+    // A key that may begin a scan is about to reach the box (the first of a run of quick keys, or
+    // any key typed at a hand's pace): what the box holds now is what it held before a scan that
+    // this key begins.
+    void mayBegin();
     // A scan ended with Enter: `code` is what the scanner typed.
     void scanned(const QString& code);
 

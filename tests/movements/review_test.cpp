@@ -161,4 +161,52 @@ TEST_F(Review, ATicketTakenUpUnderANumberTheTakerHoldsTooStaysATicketOfItsOwn)
     }
 }
 
+// A scanner's burst: the characters and Enter at once, through the window as a keyboard's keys come.
+void scan(QWidget* w, const QString& code)
+{
+    QWindow* window = w->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (QChar c : code)
+        QTest::keyClick(window, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    QTest::keyClick(window, Qt::Key_Return, Qt::NoModifier);
+}
+
+// A code scanned while the focus is in a number box (the lookup sends it to the price, and a hurried
+// user scans the next product before typing the quantity) counts for nothing: neither its digits
+// nor its Enter reach the ticket, the box keeps what it held, and the user is told where to scan.
+TEST_F(Review, ACodeScannedIntoANumberBoxIsNeverTakenForANumber)
+{
+    for (const form::MovementProfile* p : allScreens()) {
+        SCOPED_TRACE(p->formName);
+        Screen s(store(), *p);
+        s.click("cadd");
+        s.focus(s.combo("Combo1"));
+        scan(s.widget(), QStringLiteral("SP00002"));
+        ASSERT_EQ(QApplication::focusWidget(), s.price()); // where the lookup sends the focus
+        const QString price = s.price()->text();
+        boxes.clear();
+        scan(s.widget(), QStringLiteral("SP00003"));
+        EXPECT_EQ(s.price()->text(), price);
+        EXPECT_EQ(QApplication::focusWidget(), s.price());
+        EXPECT_EQ(boxes.lines(), (std::vector<QString>{W("操作失败！", "条码“SP00003”扫进了数字框，没有作数。请在产品编号框中扫描产品。")}));
+        // A quantity typed by hand, then a scan in the quantity box: the typed quantity stands.
+        s.focus(s.quantity());
+        QTest::keyClicks(s.quantity(), "2");
+        boxes.clear();
+        scan(s.widget(), QStringLiteral("SP00003"));
+        EXPECT_EQ(s.quantity()->text(), "2");
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(staged(s->kind()), 0);
+        // Entered by hand, the line is the first product's at its own price and the typed quantity.
+        QTest::keyClick(s.quantity(), Qt::Key_Return);
+        ASSERT_EQ(staged(s->kind()), 1);
+        const db::Row r = store().rows(s->kind().stagingTable).at(0);
+        EXPECT_EQ(r.text("产品编号"), "SP00002");
+        EXPECT_EQ(r.number("数量"), num("2"));
+        boxes.yes();
+        s.click("ccancel");
+        boxes.clear();
+    }
+}
+
 } // namespace

@@ -542,6 +542,7 @@ void MovementScreen::fillProduct(const db::Row& p, Route route)
     widgets::TableComboBox* used = route == Route::ByCode ? code_ : part_;
     code_->setValue(p.text(db::field::productCode));
     part_->setValue(p.text(db::field::partNumber));
+    used->reach(p); // PageDown goes on from the product found
     other->setEnabled(false);
     used->setEnabled(true);
     price_->setValue(p.number(db::field::purchasePrice));

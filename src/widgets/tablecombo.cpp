@@ -69,6 +69,18 @@ void TableComboBox::clearValue()
     }
 }
 
+void TableComboBox::reach(const db::Row& row)
+{
+    reached_ = row;
+    try {
+        if (cursor_)
+            cursor_->goTo(row.rowid());
+    } catch (const std::exception&) {
+        // The table cannot be read just now: stepping goes on from where it was.
+    }
+    setValue(row.text(field_));
+}
+
 void TableComboBox::refreshList()
 {
     const QString keep = value();
@@ -108,14 +120,7 @@ void TableComboBox::onActivated(int index)
     const db::Row row = model_->rowAt(index);
     if (row.isNull())
         return;
-    reached_ = row;
-    try {
-        if (cursor_)
-            cursor_->goTo(row.rowid());
-    } catch (const std::exception&) {
-        // The table cannot be read just now: the pick stands, and stepping goes on from where it was.
-    }
-    setValue(row.text(field_));
+    reach(row); // the table unreadable just now, the pick stands all the same
     emit picked(row);
 }
 

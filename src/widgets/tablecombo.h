@@ -29,6 +29,9 @@ public:
     void setValue(const QString& text);
     // Empties the box; stepping starts again before the first row.
     void clearValue();
+    // Shows a row of the table found otherwise (a lookup of what was typed): stepping goes on from
+    // it, as from a row stepped to or picked.
+    void reach(const db::Row& row);
     // The row that stepping or picking from the list last reached (null when none).
     const db::Row& reachedRow() const { return reached_; }
     LazyTableModel* rows() const { return model_; }

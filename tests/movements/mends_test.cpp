@@ -229,10 +229,10 @@ TEST_F(Mends, ACodeSteppedWithoutEnterIsLookedUpBeforeAnyLineGoesIn)
         s.click("cadd");
         s.line("SP00003", "1");
         ASSERT_EQ(staged(s->kind()), 1);
-        // PageUp to SP00002 without Enter: the boxes still show SP00003's attributes.
+        // PageUp to SP00002 without Enter (stepping goes on from the product looked up): the boxes
+        // still show SP00003's attributes.
         s.focus(s.combo("Combo1"));
-        QTest::keyClick(s.combo("Combo1"), Qt::Key_PageDown);
-        QTest::keyClick(s.combo("Combo1"), Qt::Key_PageDown);
+        QTest::keyClick(s.combo("Combo1"), Qt::Key_PageUp);
         ASSERT_EQ(s.combo("Combo1")->value(), "SP00002");
         ASSERT_EQ(s.text("Text1")->text(), "离合器压盘");
         s.enterQuantity("2");

@@ -116,6 +116,21 @@ TEST_F(Review, TheKeypadPageDownStepsAsPageDownDoes)
     EXPECT_EQ(s.combo("Combo1")->value(), "SP00002");
 }
 
+// A product found by its typed code or part number is where stepping goes on from: PageDown in the
+// combo in use shows the next product in its order, not the table's first.
+TEST_F(Review, PageDownAfterALookupGoesOnFromTheProductFound)
+{
+    Screen s(store(), rukudj());
+    s.click("cadd");
+    s.lookupCode("SP00002");
+    s.focus(s.combo("Combo1"));
+    QTest::keyClick(s.combo("Combo1"), Qt::Key_PageDown);
+    EXPECT_EQ(s.combo("Combo1")->value(), "SP00003");
+    QTest::keyClick(s.combo("Combo1"), Qt::Key_PageUp);
+    QTest::keyClick(s.combo("Combo1"), Qt::Key_PageUp);
+    EXPECT_EQ(s.combo("Combo1")->value(), "SP00001");
+}
+
 // Two screens that drew one number before either staged a line hold two tickets under it. When one
 // is closed in the middle of its ticket and the other takes its lines up, the two tickets are still
 // two: saved, each number is one supplier's.

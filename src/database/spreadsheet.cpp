@@ -106,6 +106,11 @@ std::optional<Sheet> parseCsv(const QByteArray& bytes, const Progress& progress)
     bool wasQuoted = false;
     const qsizetype n = text.size();
     auto endCell = [&] {
+        // A text that a spreadsheet would take for a formula (it begins with =, +, - or @) is
+        // written by the list export, as spreadsheet programs write it, behind an apostrophe that
+        // marks it as text: the apostrophe is no part of the value.
+        if (cell.size() > 1 && cell[0] == u'\'' && (cell[1] == u'=' || cell[1] == u'+' || cell[1] == u'-' || cell[1] == u'@'))
+            cell.remove(0, 1);
         row << cell;
         cell.clear();
         wasQuoted = false;

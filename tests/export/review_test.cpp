@@ -1,7 +1,8 @@
 // A list whose texts hold control characters (a line end written CR LF, as a text pasted or
 // imported from another program keeps it) exported to a workbook and read back: the same texts.
 // A workbook writes such a character as _xHHHH_ (and a text that itself reads _xHHHH_ with its
-// first "_" so written), which a spreadsheet program reads back as the character.
+// first "_" so written), which a spreadsheet program reads back as the character. A CSV file's
+// texts that a spreadsheet would take for formulas come back as they were too.
 
 #include "lists.h"
 
@@ -17,7 +18,10 @@ namespace {
 TEST_F(Fixture, AWorkbookGivesBackTextsWithControlCharactersAsTheyWere)
 {
     const QString names[] = {QStringLiteral("前刹车片\r\n加厚"), QStringLiteral("后刹车片\r加厚"), QStringLiteral("制表\t符"),
-                             QStringLiteral("响铃\x07符"), QStringLiteral("型号_x0041_"), QStringLiteral("_x000D_")};
+                             QStringLiteral("响铃\x07符"), QStringLiteral("型号_x0041_"), QStringLiteral("_x000D_"),
+                             // What a spreadsheet would take for a formula: written behind an
+                             // apostrophe that marks it as text, read back without it.
+                             QStringLiteral("-3号"), QStringLiteral("+86 431"), QStringLiteral("=1+1"), QStringLiteral("@家")};
     int i = 0;
     for (const QString& name : names)
         store().insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP%1").arg(++i, 5, 10, QChar(u'0'))}, {"产品名称", name}});

@@ -144,7 +144,12 @@ QString left(const QString& s, int width)
 
 QString forStorage(const QString& s, int width)
 {
-    return rtrimBlanks(left(s, width));
+    QString out = rtrimBlanks(left(s, width));
+    // A NUL (a CSV file can carry one) ends a text for much that reads the files, and a server's
+    // texts cannot hold it: both engines store the replacement character in its place.
+    if (out.contains(QChar(u'\0')))
+        out.replace(QChar(u'\0'), QChar(0xFFFD));
+    return out;
 }
 
 } // namespace text

@@ -75,7 +75,7 @@ namespace text {
 int length(const QString& s);
 // The first `width` characters of s (code points, never splitting a surrogate pair).
 QString left(const QString& s, int width);
-// What a text field stores: cut to its width, without trailing blanks.
+// What a text field stores: cut to its width, without trailing blanks, a NUL as U+FFFD.
 QString forStorage(const QString& s, int width);
 // The text without the blanks (U+0020) that fill it out at its end; other spaces stay. The one
 // rule wherever trailing blanks are dropped or disregarded, for texts and UTF-8 bytes alike.

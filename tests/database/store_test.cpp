@@ -84,6 +84,12 @@ TEST(Store, TextIsCutToWidthAndAHashThatDoesNotFitIsRefused)
     EXPECT_EQ(r->text("产品编号"), longCode.left(10));
     EXPECT_EQ(r->text("产品名称"), QString(40, u'件'));
     EXPECT_EQ(r->text("零件号"), "  X1"); // trailing blanks are not kept; leading ones are the caller's
+    // A NUL in a text (a CSV file's cell may hold one) is stored as the replacement character, on
+    // either engine.
+    s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00002")}, {"产品名称", QStringLiteral("A") + QChar(u'\0') + "B"}});
+    auto nul = s.findFirst(db::tables::spinfo, Condition::exact("产品编号", "SP00002"));
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->text("产品名称"), QStringLiteral("A\uFFFDB"));
     // A stored hash is never cut: one that is too long is refused and nothing is written.
     const qint64 before = s.count(db::tables::purview);
     EXPECT_THROW(s.insertNamed(db::tables::purview, {{"操作员编号", QStringLiteral("9")},

@@ -196,12 +196,13 @@ void keys(QWidget* w, std::initializer_list<Qt::Key> ks)
     }
 }
 
-void typeOne(QWidget* w)
+// Types over what the box holds: a code of the seeded books into a list box, a digit elsewhere.
+void typeOver(QWidget* w, const char* text)
 {
     w->setFocus(Qt::OtherFocusReason);
     QWidget* target = keyTarget(w);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(target, "1");
+    QTest::keyClicks(target, text);
 }
 
 // The acts a user can do on the control, one after another.
@@ -235,7 +236,7 @@ std::vector<std::pair<QString, std::function<void()>>> actsOn(QObject* o)
         if (c->isEditable())
             acts.push_back({"type and Enter", [widget] {
                                 if (QWidget* w = widget()) {
-                                    typeOne(w);
+                                    typeOver(w, "SP00001");
                                     if (widget())
                                         keys(w, {Qt::Key_Return});
                                 }
@@ -248,7 +249,7 @@ std::vector<std::pair<QString, std::function<void()>>> actsOn(QObject* o)
                             }});
         acts.push_back({"type and Enter", [widget] {
                             if (auto* e = qobject_cast<QLineEdit*>(widget()); e && !e->isReadOnly()) {
-                                typeOne(e);
+                                typeOver(e, "1");
                                 if (widget())
                                     keys(e, {Qt::Key_Return});
                             }
@@ -263,7 +264,15 @@ std::vector<std::pair<QString, std::function<void()>>> actsOn(QObject* o)
                             }
                         }});
         (void)v;
-        for (Qt::Key k : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_Return})
+        acts.push_back({"double-click first", [p] {
+                            auto* view = qobject_cast<QAbstractItemView*>(p.data());
+                            if (view && view->model() && view->model()->rowCount() > 0) {
+                                const QRect r = view->visualRect(view->model()->index(0, 0));
+                                if (r.isValid())
+                                    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, r.center());
+                            }
+                        }});
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_Return, Qt::Key_Delete})
             acts.push_back({QStringLiteral("key %1").arg(QKeySequence(k).toString()), [widget, k] {
                                 if (QWidget* w = widget())
                                     keys(w, {k});
@@ -432,7 +441,7 @@ TEST_P(StoreFailsBehind, EveryControlTellsTheFailureAndNothingEscapes)
             QString closer;
             bool closed = false;
             if (when == When::AfterUse) {
-                closed = drive(screen, how + c.form + QStringLiteral(" (good books)"), closers, &closer, opened, before, 1);
+                closed = drive(screen, how + c.form + QStringLiteral(" (good books)"), closers, &closer, opened, before, 2);
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (!before.count(w) && w != screen && w->isVisible())
                         w->close();

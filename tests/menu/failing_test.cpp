@@ -6,8 +6,12 @@
 #include "database/schema.h"
 #include "menu/screens.h"
 #include "session/session.h"
+#include "session/setting.h"
 #include "support/boxes.h"
+#include "support/operators.h"
 #include "support/tempdir.h"
+#include "widgets/dateedit.h"
+#include "widgets/numberedit.h"
 #include "widgets/savepath.h"
 
 #include <QAbstractButton>
@@ -80,10 +84,16 @@ const FormCase kForms[] = {
     {"about", QStringLiteral("about")},
 };
 
+// The day of the seeded tickets, typed into every date box.
+const QDate kDay(2026, 1, 5);
+
 // A few rows in every table a screen lists, so that lists, steps and lookups have something to
 // read before the books go.
 void seed(db::Store& s)
 {
+    // What the sweep types into every box opens the login and the operators' editor too.
+    testing_support::addOperator(s, QStringLiteral("0002"), QStringLiteral("SP00001"), QStringLiteral("SP00001"),
+                                 QStringLiteral("1"), testing_support::allRights());
     s.insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP00001")}, {"零件号", QStringLiteral("0001-0012")},
                                        {"产品名称", QStringLiteral("活塞")}});
     s.insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"简称", QStringLiteral("客户一")}});
@@ -91,8 +101,10 @@ void seed(db::Store& s)
     s.insertNamed(db::tables::yginfo, {{"员工编号", QStringLiteral("YG00001")}, {"员工姓名", QStringLiteral("李明")}});
     s.insertNamed(db::tables::kc, {{"产品编号", QStringLiteral("SP00001")}, {"零件号", QStringLiteral("0001-0012")},
                                    {"产品名称", QStringLiteral("活塞")}});
-    s.insertNamed(db::tables::ckdj, {{"出库票号", QStringLiteral("2026-01-05-001")}, {"产品编号", QStringLiteral("SP00001")}});
-    s.insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2026-01-04-001")}, {"产品编号", QStringLiteral("SP00001")}});
+    s.insertNamed(db::tables::ckdj, {{"出库票号", QStringLiteral("2026-01-05-001")}, {"出库日期", kDay},
+                                     {"产品编号", QStringLiteral("SP00001")}});
+    s.insertNamed(db::tables::rkdj, {{"入库票号", QStringLiteral("2026-01-05-001")}, {"入库日期", kDay},
+                                     {"产品编号", QStringLiteral("SP00001")}});
 }
 
 // Another program empties both data files behind the open store: every table is gone.
@@ -196,13 +208,25 @@ void keys(QWidget* w, std::initializer_list<Qt::Key> ks)
     }
 }
 
-// Types over what the box holds: a code of the seeded books into a list box, a digit elsewhere.
-void typeOver(QWidget* w, const char* text)
+// Types over what the box holds: a code of the seeded books into a list box, their day into a
+// date box, a digit elsewhere.
+void typeOver(QWidget* w, const QString& text)
 {
     w->setFocus(Qt::OtherFocusReason);
     QWidget* target = keyTarget(w);
     QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
     QTest::keyClicks(target, text);
+}
+
+// What a user types into the box: the seeded books' day, a number, their product's code.
+QString textFor(QLineEdit* e)
+{
+    if (qobject_cast<widgets::DateEdit*>(e))
+        return app::Settings::instance().formatDate(kDay);
+    if (qobject_cast<widgets::NumberEdit*>(e))
+        return QStringLiteral("1");
+    return QStringLiteral("SP00001");
 }
 
 // The acts a user can do on the control, one after another.
@@ -236,7 +260,7 @@ std::vector<std::pair<QString, std::function<void()>>> actsOn(QObject* o)
         if (c->isEditable())
             acts.push_back({"type and Enter", [widget] {
                                 if (QWidget* w = widget()) {
-                                    typeOver(w, "SP00001");
+                                    typeOver(w, QStringLiteral("SP00001"));
                                     if (widget())
                                         keys(w, {Qt::Key_Return});
                                 }
@@ -249,7 +273,7 @@ std::vector<std::pair<QString, std::function<void()>>> actsOn(QObject* o)
                             }});
         acts.push_back({"type and Enter", [widget] {
                             if (auto* e = qobject_cast<QLineEdit*>(widget()); e && !e->isReadOnly()) {
-                                typeOver(e, "1");
+                                typeOver(e, textFor(e));
                                 if (widget())
                                     keys(e, {Qt::Key_Return});
                             }
@@ -441,11 +465,8 @@ TEST_P(StoreFailsBehind, EveryControlTellsTheFailureAndNothingEscapes)
             QString closer;
             bool closed = false;
             if (when == When::AfterUse) {
+                // The windows this opened (a preview) stay up, to meet the failure too.
                 closed = drive(screen, how + c.form + QStringLiteral(" (good books)"), closers, &closer, opened, before, 2);
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (!before.count(w) && w != screen && w->isVisible())
-                        w->close();
-                settle();
             }
             if (when == When::AfterOpening)
                 dropEveryTable(data.dir());

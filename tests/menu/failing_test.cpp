@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -156,6 +157,10 @@ std::vector<Control> controlsOf(QWidget* window)
     std::map<QString, int> seen;
     for (QObject* o : window->findChildren<QObject*>()) {
         QString kind;
+        // A list's corner button, a tab bar's scroll arrows and a list's headers are the
+        // widgets' own parts, not the screen's controls.
+        if (qobject_cast<QAbstractItemView*>(o->parent()) || qobject_cast<QTabBar*>(o->parent()) || qobject_cast<QHeaderView*>(o))
+            continue;
         if (qobject_cast<QAbstractButton*>(o))
             kind = QStringLiteral("button");
         else if (qobject_cast<QTabBar*>(o))
@@ -257,6 +262,21 @@ std::vector<std::pair<QString, std::function<void()>>> actsOn(QObject* o)
                                 if (QWidget* w = widget())
                                     keys(w, {k});
                             }});
+        // The list opened (F4) and a row picked in it with the arrow key and Enter.
+        acts.push_back({"pick from the list", [p] {
+                            auto* box = qobject_cast<QComboBox*>(p.data());
+                            if (!box)
+                                return;
+                            box->setFocus(Qt::OtherFocusReason);
+                            QTest::keyClick(keyTarget(box), Qt::Key_F4);
+                            if (!box->view()->isVisible())
+                                return;
+                            QTest::keyClick(box->view(), Qt::Key_Down);
+                            if (p && box->view()->isVisible())
+                                QTest::keyClick(box->view(), Qt::Key_Return);
+                            if (p && box->view()->isVisible())
+                                box->hidePopup();
+                        }});
         if (c->isEditable())
             acts.push_back({"type and Enter", [widget] {
                                 if (QWidget* w = widget()) {
@@ -386,29 +406,63 @@ protected:
         }
     }
 
+    // Does every act on the control while it stays reachable; true when the window closed.
+    bool actOn(const Control& c, QPointer<QWidget> window, const QString& name, QString* closer,
+               std::vector<QPointer<QWidget>>& opened, const std::set<QWidget*>& before)
+    {
+        for (auto& [what, f] : actsOn(c.object)) {
+            if (!window || !window->isVisible())
+                return true;
+            if (!c.object || !reachable(c.object, window))
+                break;
+            act(name + u' ' + c.id + u' ' + what, f);
+            takeNewWindows(before, opened);
+            if (!window || !window->isVisible()) {
+                if (closer)
+                    *closer = c.id;
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Every control of the window, round after round (a click may enable others); true when the
     // window closed, `closer` then naming the control that closed it.
     bool drive(QPointer<QWidget> window, const QString& name, const std::set<QString>& skip, QString* closer,
                std::vector<QPointer<QWidget>>& opened, const std::set<QWidget*>& before, int rounds)
     {
-        for (int round = 0; round < rounds; ++round) {
-            for (const Control& c : controlsOf(window)) {
-                if (skip.count(c.id))
-                    continue;
-                for (auto& [what, f] : actsOn(c.object)) {
-                    if (!window || !window->isVisible())
-                        return true;
-                    if (!c.object || !reachable(c.object, window))
-                        break;
-                    act(name + u' ' + c.id + u' ' + what, f);
-                    takeNewWindows(before, opened);
-                    if (!window || !window->isVisible()) {
-                        if (closer)
-                            *closer = c.id;
-                        return true;
-                    }
-                }
-            }
+        for (int round = 0; round < rounds; ++round)
+            for (const Control& c : controlsOf(window))
+                if (!skip.count(c.id) && actOn(c, window, name, closer, opened, before))
+                    return true;
+        return false;
+    }
+
+    // Use as a user goes about it: every box filled in, then a button, the boxes again, the next
+    // button, up to the `buttons`-th button clicked (a ticket begun and its line entered, a record
+    // being added, a search run). True when the window closed.
+    bool use(QPointer<QWidget> window, const QString& name, const std::set<QString>& skip, QString* closer,
+             std::vector<QPointer<QWidget>>& opened, const std::set<QWidget*>& before, int buttons)
+    {
+        const std::vector<Control> controls = controlsOf(window);
+        auto isButton = [](const Control& c) { return qobject_cast<QAbstractButton*>(c.object) != nullptr; };
+        auto isAction = [](const Control& c) { return qobject_cast<QAction*>(c.object) != nullptr; };
+        auto boxes = [&] {
+            for (const Control& c : controls)
+                if (!isButton(c) && !isAction(c) && !skip.count(c.id) && actOn(c, window, name, closer, opened, before))
+                    return true;
+            return false;
+        };
+        if (boxes())
+            return true;
+        int clicked = 0;
+        for (const Control& c : controls) {
+            if (!isButton(c) || skip.count(c.id) || !c.object || !reachable(c.object, window))
+                continue;
+            if (actOn(c, window, name, closer, opened, before) || boxes())
+                return true;
+            if (++clicked == buttons)
+                break;
         }
         return false;
     }
@@ -417,17 +471,20 @@ protected:
     std::vector<QString> escapes_;
 };
 
-// When the books go: just after the screen opened, after a round of use on good books (a ticket
-// begun, a record being added, a list searched), or before the screen is opened at all.
-enum class When { AfterOpening, AfterUse, BeforeOpening };
+// When the books go: just after the screen opened; after use on good books (two rounds of
+// every control, or the boxes filled and the first or the first two buttons clicked, as a ticket
+// is begun and its line entered, a record added, a search run); or before the screen is opened.
+enum class When { AfterOpening, AfterUse, AfterFirstButton, AfterSecondButton, BeforeOpening };
 
 TEST_P(StoreFailsBehind, EveryControlTellsTheFailureAndNothingEscapes)
 {
     const FormCase& c = GetParam();
-    for (When when : {When::AfterOpening, When::AfterUse, When::BeforeOpening}) {
-        const QString how = when == When::AfterOpening ? QStringLiteral("[after opening] ")
-                            : when == When::AfterUse   ? QStringLiteral("[after use] ")
-                                                       : QStringLiteral("[before opening] ");
+    for (When when : {When::AfterOpening, When::AfterUse, When::AfterFirstButton, When::AfterSecondButton, When::BeforeOpening}) {
+        const QString how = when == When::AfterOpening        ? QStringLiteral("[after opening] ")
+                            : when == When::AfterUse          ? QStringLiteral("[after use] ")
+                            : when == When::AfterFirstButton  ? QStringLiteral("[after the first button] ")
+                            : when == When::AfterSecondButton ? QStringLiteral("[after the second button] ")
+                                                              : QStringLiteral("[before opening] ");
         std::set<QString> closers;
         // One pass on fresh books for each control found to close the screen, the next pass
         // leaving it out; the last pass ends with the window's own close box.
@@ -464,13 +521,13 @@ TEST_P(StoreFailsBehind, EveryControlTellsTheFailureAndNothingEscapes)
             std::vector<QPointer<QWidget>> opened;
             QString closer;
             bool closed = false;
-            if (when == When::AfterUse) {
-                // The windows this opened (a preview) stay up, to meet the failure too.
-                closed = drive(screen, how + c.form + QStringLiteral(" (good books)"), closers, &closer, opened, before, 2);
-            }
-            if (when == When::AfterOpening)
-                dropEveryTable(data.dir());
-            if (when == When::AfterUse && !closed)
+            // The windows the use opened (a preview) stay up, to meet the failure too.
+            const QString good = how + c.form + QStringLiteral(" (good books)");
+            if (when == When::AfterUse)
+                closed = drive(screen, good, closers, &closer, opened, before, 2);
+            else if (when == When::AfterFirstButton || when == When::AfterSecondButton)
+                closed = use(screen, good, closers, &closer, opened, before, when == When::AfterFirstButton ? 1 : 2);
+            if (when != When::BeforeOpening && !closed)
                 dropEveryTable(data.dir());
             if (!closed)
                 closed = drive(screen, how + c.form, closers, &closer, opened, before, 3);

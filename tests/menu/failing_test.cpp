@@ -541,6 +541,8 @@ TEST_P(StoreFailsBehind, EveryControlTellsTheFailureAndNothingEscapes)
 
             const bool more = closed && !closer.isEmpty() && !closers.count(closer);
             if (more) {
+                // A control that closes the screen on good books (Exit, or the login's Enter with
+                // the right password) is left out of the next pass.
                 closers.insert(closer);
             } else {
                 EXPECT_TRUE(closed || (screen && screen->isVisible())) << how.toStdString() << "the screen went away unasked";

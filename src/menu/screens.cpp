@@ -28,8 +28,10 @@
 #include "form/rukuth.h"
 #include "form/spmanage.h"
 #include "form/ygmanage.h"
+#include "database/error.h"
 #include "menu/gating.h"
 #include "session/session.h"
+#include "widgets/msgbox.h"
 
 #include <QHash>
 #include <QWidget>
@@ -95,7 +97,16 @@ QWidget* openScreen(const QString& formName, db::Store& store, QWidget* mainWind
     auto it = registry().constFind(formName);
     if (it == registry().constEnd())
         return nullptr;
-    QWidget* w = (*it)(store, mainWindow);
+    QWidget* w = nullptr;
+    try {
+        w = (*it)(store, mainWindow);
+    } catch (const db::Error& e) {
+        // A screen that reads the books as it opens meets their failure there (a data file
+        // damaged behind the program, the server's connection lost): it does not open, the
+        // user is told why, and the menu stays usable.
+        msgbox::stop(mainWindow, QStringLiteral("操作失败！"), e.message());
+        return nullptr;
+    }
     if (auto* screen = qobject_cast<form::Screen*>(w)) {
         screen->setFormName(formName);
         // F1: the screens never open one another; the browser opens here, beside the screen.

@@ -404,7 +404,17 @@ int ResultSet::count() const
     if (rows_->known)
         return *rows_->known;
     rows_->grown.wait(lock, [&] { return rows_->done; });
+    if (rows_->failure)
+        throw *rows_->failure;
     return rows_->gathered();
+}
+
+std::optional<Error> ResultSet::failure() const
+{
+    if (!rows_)
+        return std::nullopt;
+    std::lock_guard lock(rows_->mutex);
+    return rows_->failure;
 }
 
 int ResultSet::available() const

@@ -11,9 +11,11 @@
 // of a large set is gathered in the background, and reading past what is gathered waits for it.
 
 #include "database/condition.h"
+#include "database/error.h"
 #include "database/row.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -37,12 +39,17 @@ public:
                             const Condition& where, const Order& order);
 
     const TableDef* table() const;
-    // The number of rows; waits until the whole set is gathered.
+    // The number of rows; waits until the whole set is gathered (throws failure(), where it ended
+    // early).
     int count() const;
     bool isEmpty() const { return available() == 0 && count() == 0; }
     // The rows gathered so far (never waits), and whether that is all of them.
     int available() const;
     bool complete() const;
+    // The failure that ended the gathering before the set's end (the connection to the server
+    // lost, the data file unreadable): the rows gathered are then not the whole set, and count()
+    // throws it rather than give their number for the set's.
+    std::optional<Error> failure() const;
 
     // The row at a place, 0-based; a null Row out of range.
     Row rowAt(int index) const;

@@ -346,7 +346,13 @@ void LabelPrint::showCount()
         countLater_->start();
         return;
     }
-    count_->setText(QStringLiteral("已选 %1 种商品").arg(result_.count()));
+    try {
+        count_->setText(QStringLiteral("已选 %1 种商品").arg(result_.count()));
+    } catch (const db::Error&) {
+        // The selection's gathering stopped before its end: no count is shown for it (the list,
+        // which shows the same set, tells the user).
+        count_->setText(QString());
+    }
 }
 
 std::shared_ptr<report::Document> LabelPrint::document()

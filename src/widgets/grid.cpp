@@ -1,5 +1,7 @@
 #include "widgets/grid.h"
 
+#include "widgets/msgbox.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -56,12 +58,20 @@ void Grid::watch(LazyTableModel* rows, bool on)
         connect(rows, &QAbstractItemModel::rowsInserted, this, &Grid::scheduleFit);
         connect(rows, &QAbstractItemModel::rowsRemoved, this, &Grid::scheduleFit);
         connect(rows, &QAbstractItemModel::dataChanged, this, &Grid::scheduleFit);
+        connect(rows, &LazyTableModel::cutShort, this, &Grid::tellCutShort);
     } else {
         disconnect(rows, &QAbstractItemModel::modelReset, this, &Grid::scheduleFit);
         disconnect(rows, &QAbstractItemModel::rowsInserted, this, &Grid::scheduleFit);
         disconnect(rows, &QAbstractItemModel::rowsRemoved, this, &Grid::scheduleFit);
         disconnect(rows, &QAbstractItemModel::dataChanged, this, &Grid::scheduleFit);
+        disconnect(rows, &LazyTableModel::cutShort, this, &Grid::tellCutShort);
     }
+}
+
+void Grid::tellCutShort(const QString& message, int shown)
+{
+    msgbox::stop(window(), QStringLiteral("操作失败！"),
+                 QStringLiteral("%1\n列表中只有在此之前读到的 %2 行，不是查到的全部。请再查询一次。").arg(message).arg(shown));
 }
 
 void Grid::showRows(LazyTableModel* rows)

@@ -46,6 +46,8 @@ protected:
 
 private:
     void watch(LazyTableModel* rows, bool on);
+    // The rows shown are a search's that stopped before its end: the user is told.
+    void tellCutShort(const QString& message, int shown);
     void scheduleFit();
     void fitColumns();
     LazyTableModel* model_;

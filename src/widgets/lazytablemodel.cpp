@@ -61,6 +61,14 @@ void LazyTableModel::showResult(const db::ResultSet& result)
         growTimer_.start();
     else
         growTimer_.stop();
+    if (complete)
+        tellIfCutShort();
+}
+
+void LazyTableModel::tellIfCutShort()
+{
+    if (const auto failure = result_.failure())
+        emit cutShort(failure->message(), count_);
 }
 
 void LazyTableModel::takeGrownRows()
@@ -78,8 +86,10 @@ void LazyTableModel::takeGrownRows()
         count_ = now;
         endInsertRows();
     }
-    if (complete)
+    if (complete) {
         growTimer_.stop();
+        tellIfCutShort();
+    }
 }
 
 void LazyTableModel::clear()

@@ -56,12 +56,20 @@ public:
     static QString display(const db::Row& row, int field);
 
     static constexpr int kBlock = 128;
+
+signals:
+    // The result set shown stopped growing before its end (its gathering failed): the rows shown
+    // are not all of it.
+    void cutShort(const QString& message, int shown);
+
+public:
     static constexpr int kBlocksKept = 64;
 
 private:
     const std::vector<db::Row>& block(int index) const;
     void dropBlocks();
     void takeGrownRows();
+    void tellIfCutShort();
 
     const db::TableDef* table_ = nullptr;
     db::Store* store_ = nullptr;

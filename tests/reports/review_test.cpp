@@ -1,0 +1,158 @@
+// The program ended while a preview's long work runs, as the user ends it: the main window
+// closed (or the desktop session ending) while a PDF is written or pages are laid out.
+
+#include "fixture.h"
+
+#include "menu/screens.h"
+#include "report/previewwindow.h"
+#include "report/progressdialog.h"
+#include "startup/mainwindow.h"
+#include "startup/myquit.h"
+#include "widgets/savepath.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+using namespace reports_test;
+
+namespace {
+
+// A long register: the fixture's lines over and over, a little slow to read, as a large one is.
+class LongRows : public report::RowSource {
+public:
+    LongRows(db::ResultSet set, qint64 size) : size_(size)
+    {
+        report::ResultRows rows(std::move(set));
+        base_ = rows.read(0, 100000);
+    }
+    const db::TableDef& table() const override { return base_.front().table(); }
+    std::vector<db::Row> read(qint64 first, int n) override
+    {
+        QThread::msleep(2);
+        std::vector<db::Row> out;
+        for (qint64 i = first; i < std::min(size_, first + n); ++i)
+            out.push_back(base_[size_t(i % qint64(base_.size()))]);
+        return out;
+    }
+    std::optional<qint64> size() override { return size_; }
+
+private:
+    std::vector<db::Row> base_;
+    qint64 size_;
+};
+
+class EndedMidRun : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        // Some sixty pages of stock-out lines.
+        for (int t = 1; t <= 120; ++t)
+            for (int l = 0; l < 1 + t % 5; ++l) {
+                const QByteArray code = QStringLiteral("SP%1").arg(t * 10 + l, 5, 10, QLatin1Char('0')).toUtf8();
+                addOut(ticket("ckd", 1 + t % 28, t), code.constData(), "刹车片", "1.00", "3.00");
+            }
+        menu::registerScreens();
+        report::setProgressShownAfter(0);
+        savepath::setHook([this](const QString&, const QString&, const QString&) { return answer; });
+        app::setEndOfRun([this] {
+            ++ends;
+            loop.quit();
+        });
+    }
+    void TearDown() override
+    {
+        app::setEndOfRun(nullptr);
+        savepath::clearHook();
+        report::setProgressShownAfter(400);
+        Fixture::TearDown();
+    }
+
+    // Runs `start` from the event loop, as a click is; `during` once the progress display of the
+    // work it starts is up; then the loop until the run ends (or 20 seconds).
+    void runEndingMidWork(const std::function<void()>& start, const std::function<void()>& during)
+    {
+        QTimer watch;
+        watch.setInterval(5);
+        bool done = false;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (done)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+                    done = true;
+                    sawProgress = true;
+                    during();
+                    return;
+                }
+        });
+        watch.start();
+        QTimer::singleShot(0, start);
+        QTimer::singleShot(20000, &loop, [this] { loop.quit(); });
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QEventLoop loop;
+    int ends = 0;
+    bool sawProgress = false;
+    QString answer;
+    QTemporaryDir tmp;
+};
+
+TEST_F(EndedMidRun, ClosingTheMainWindowWhileAPdfIsWrittenEndsTheRunAndLeavesNoFile)
+{
+    app::MainWindow mw(store());
+    mw.show();
+    QPointer<QWidget> screen = mw.openScreen(QStringLiteral("chukureports"));
+    ASSERT_TRUE(screen);
+    screen->findChild<QPushButton*>(QStringLiteral("cpreview"))->click();
+    const auto previews = screen->findChildren<report::PreviewWindow*>();
+    ASSERT_EQ(previews.size(), 1);
+    QPointer<report::PreviewWindow> preview = previews.front();
+    QApplication::processEvents();
+    answer = QDir(tmp.path()).filePath(QStringLiteral("出库.pdf"));
+
+    runEndingMidWork([&] { QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("pdfButton")), Qt::LeftButton); },
+                     [&] { mw.close(); });
+
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(screen.isNull());
+    EXPECT_TRUE(preview.isNull());
+    // Stopped half way: no file that looks whole, and no word of success.
+    EXPECT_FALSE(QFile::exists(answer));
+    for (const msgbox::Shown& b : boxes.shown())
+        EXPECT_NE(b.title, QStringLiteral("操作成功！")) << b.text.toStdString();
+}
+
+TEST_F(EndedMidRun, ClosingTheMainWindowWhilePagesAreLaidOutEndsTheRun)
+{
+    app::MainWindow mw(store());
+    mw.show();
+    QPointer<QWidget> screen = mw.openScreen(QStringLiteral("chukureports"));
+    ASSERT_TRUE(screen);
+    std::shared_ptr<report::Document> doc = document(chuku(), db::Condition());
+    const report::Layout& l = doc->layout();
+    auto rows = std::make_shared<LongRows>(store().select(db::tables::ckdj, {}, db::Order::by("出库票号")), 200000);
+    auto longDoc = std::make_shared<report::Document>(report::Layout(l), doc->letterhead(), rows);
+    QPointer<report::PreviewWindow> preview =
+        report::PreviewWindow::open(screen, longDoc, report::ExportTable::of(*l.table, l.title));
+    // Before the pages are counted: 末页 lays them all out under a progress display.
+    runEndingMidWork([&] { preview->showPage(INT_MAX); }, [&] { mw.close(); });
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(screen.isNull());
+    EXPECT_TRUE(preview.isNull());
+}
+
+} // namespace

@@ -22,12 +22,22 @@ int LabelRows::copiesAt(const Place& at, const db::Row** row)
     }
     const db::Row& r = block_[size_t(at.row - blockFirst_)];
     *row = &r;
+    // A row's copies are decided once for the printout: the stock they may follow changes while a
+    // preview stays open, and labels counted again differently would shift every page after them.
+    int k;
+    if (at.row < qint64(copiesOf_.size())) {
+        k = copiesOf_[size_t(at.row)];
+    } else {
+        k = std::max(0, copies_(r));
+        if (at.row == qint64(copiesOf_.size()))
+            copiesOf_.push_back(k);
+    }
     if (distinct_ >= 0) {
         const QString value = std::get<QString>(r.at(distinct_)).trimmed();
         if (value.isEmpty() || value == at.previous)
             return 0;
     }
-    return std::max(0, copies_(r));
+    return k;
 }
 
 void LabelRows::moveTo(qint64 label)

@@ -4,7 +4,8 @@
 // values (storage locations), the first row of each run of rows with the same value. The labels
 // are counted as they are read: a sparse index (a mark every 256 rows of the selection) finds any
 // label again by reading from the mark before it, so that memory stays flat however many labels
-// there are and however the reader pages.
+// there are and however the reader pages (a row's number of copies, once known, is kept: four
+// bytes a row of the selection).
 
 #include "report/rowsource.h"
 
@@ -51,6 +52,7 @@ private:
     std::vector<db::Row> block_;
     qint64 blockFirst_ = -1;
     std::optional<qint64> size_;
+    std::vector<int> copiesOf_; // the copies of the rows met so far, from the first
 };
 
 } // namespace report

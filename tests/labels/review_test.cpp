@@ -7,7 +7,15 @@
 #include "report/labelrows.h"
 #include "widgets/grid.h"
 
+#include "report/output.h"
+#include "report/previewwindow.h"
+
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 using namespace labels_test;
 
@@ -65,6 +73,42 @@ TEST_F(LabelReview, RangeEndsTypedInSmallOrFullWidthLettersTakeTheirGoods)
         EXPECT_EQ(listed(), c.found) << i << " " << c.from.toStdString() << " .. " << c.to.toStdString();
         EXPECT_EQ(boxes.count(), 0) << i;
     }
+}
+
+// One label per unit in stock, the preview open while the counter sells and buys: the printout is
+// the labels the preview counted and shows, each once, and it ends.
+TEST_F(LabelReview, StockThatChangesWhileThePreviewIsOpenPrintsTheLabelsThePreviewShows)
+{
+    auto setQty = [&](const char* qty) {
+        store().update(db::tables::kc, db::Condition::exact("产品编号", QStringLiteral("SP00001")),
+                       {{"库存数量", [qty](const db::Row&) { return db::Value(num(qty)); }}});
+    };
+    // More labels than the pages read at a time: 600 of SP00001 and 2 of SP00003, 29 sheets.
+    setQty("600.00");
+    chooseLayout("label-a4");
+    selectCodes(QStringLiteral("SP00001"), QStringLiteral("SP00003"));
+    QTest::mouseClick(screen().findChild<QRadioButton*>(QStringLiteral("copiesByStock")), Qt::LeftButton, {}, QPoint(4, 4));
+    click("cpreview");
+    auto previews = screen().findChildren<report::PreviewWindow*>();
+    ASSERT_EQ(previews.size(), 1);
+    report::PreviewWindow* preview = previews.front();
+    QApplication::processEvents(); // the sheets counted
+    ASSERT_EQ(preview->pageCount(), std::optional<int>(29));
+
+    for (const char* qty : {"700.00", "100.00"}) {
+        SCOPED_TRACE(qty);
+        setQty(qty);
+        const QString file = QDir(tmp.path()).filePath(QStringLiteral("labels-%1.pdf").arg(QString::fromLatin1(qty)));
+        int pages = 0;
+        const bool whole = report::writePdf(preview->document(), file, [&](qint64, qint64) { return ++pages < 100; });
+        ASSERT_TRUE(whole) << "stopped after " << pages << " pages";
+        EXPECT_EQ(pages, 29);
+        const QStringList codes = decodedCodes(file, QStringLiteral("label-a4"));
+        EXPECT_EQ(codes.size(), 602);
+        EXPECT_EQ(codes.count(QStringLiteral("SP00001")), 600);
+        EXPECT_EQ(codes.mid(600), (QStringList{"SP00003", "SP00003"}));
+    }
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "report/labelrows.h"
 
+#include "database/collation.h"
+
 #include <limits>
 
 namespace report {
@@ -8,6 +10,18 @@ LabelRows::LabelRows(std::shared_ptr<RowSource> rows, Copies copies, int distinc
     : rows_(std::move(rows)), copies_(std::move(copies)), distinct_(distinctField)
 {
     marks_.push_back(here_);
+    if (distinct_ >= 0)
+        collator_ = std::make_unique<db::Collator>();
+}
+
+LabelRows::~LabelRows() = default;
+
+bool LabelRows::sameValue(const QString& value, const QString& previous) const
+{
+    // The rows come in the stroke order, where texts that differ only in what it disregards
+    // (a zero-width space, a soft hyphen, another Unicode form of a character) are one value and
+    // stand among one another: they are one run.
+    return value == previous || (!previous.isEmpty() && collator_->compare(value, previous) == 0);
 }
 
 int LabelRows::copiesAt(const Place& at, const db::Row** row)
@@ -34,7 +48,7 @@ int LabelRows::copiesAt(const Place& at, const db::Row** row)
     }
     if (distinct_ >= 0) {
         const QString value = std::get<QString>(r.at(distinct_)).trimmed();
-        if (value.isEmpty() || value == at.previous)
+        if (value.isEmpty() || sameValue(value, at.previous))
             return 0;
     }
     return k;

@@ -111,4 +111,26 @@ TEST_F(LabelReview, StockThatChangesWhileThePreviewIsOpenPrintsTheLabelsThePrevi
     EXPECT_EQ(boxes.count(), 0);
 }
 
+// Location labels, one per location: a location that the stroke order counts as the same (a
+// zero-width space or a soft hyphen pasted in with it, a character written in another of its
+// Unicode forms) sorts among the others and gets no label of its own between them.
+TEST_F(LabelReview, OneLabelForALocationWhateverInvisibleDifferencesItsGoodsHold)
+{
+    addProduct({"SP00011", "", "轮毂螺栓", "解放CA141", "C-01", "1.00"});
+    addProduct({"SP00012", "", "轮毂螺母", "解放CA141", "C-01\u200B", "1.00"});
+    addProduct({"SP00013", "", "轮毂垫圈", "解放CA141", "C-01", "1.00"});
+    addProduct({"SP00014", "", "轮毂盖", "解放CA141", "C-\u00AD02", "1.00"});
+    addProduct({"SP00015", "", "轮胎气门", "解放CA141", "C-02", "1.00"});
+    addProduct({"SP00016", "", "轮胎", "解放CA141", "C-02", "1.00"});
+    chooseLayout("location-a4");
+    selectLocations(QStringLiteral("C"), QStringLiteral("C"));
+    const std::shared_ptr<report::Document> doc = screen().document();
+    ASSERT_TRUE(doc);
+    QStringList locations;
+    for (const db::Row& r : doc->rows().read(0, 100))
+        locations << r.text("货位").remove(QChar(0x200B)).remove(QChar(0xAD));
+    EXPECT_EQ(locations, (QStringList{"C-01", "C-02"}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -31,6 +32,27 @@ namespace {
 const QString kFailed = QStringLiteral("操作失败！");
 const QString kDone = QStringLiteral("操作成功！");
 constexpr int kMargin = 24; // grey around the page, in screen pixels
+
+// The page number's box would take Ctrl+Home and Ctrl+End for its caret (a number of a few digits
+// has no use for them), and the preview's first and last page would be out of reach whenever the
+// focus stands in it, as it does once 末页 is pressed: the keys are left to the window.
+class WindowPageKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+                e->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 } // namespace
 
@@ -114,6 +136,7 @@ void PreviewWindow::build()
     pageBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     pageBox_->setAlignment(Qt::AlignCenter);
     pageBox_->setMinimumWidth(70);
+    pageBox_->installEventFilter(new WindowPageKeys(pageBox_));
     pageCount_ = new QLabel(this);
     pageCount_->setObjectName(QStringLiteral("pageCount"));
     zoomBox_ = new QComboBox(this);

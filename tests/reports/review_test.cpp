@@ -1,5 +1,6 @@
 // The program ended while a preview's long work runs, as the user ends it: the main window
-// closed (or the desktop session ending) while a PDF is written or pages are laid out.
+// closed (or the desktop session ending) while a PDF is written or pages are laid out; and the
+// preview's page keys over a long register.
 
 #include "fixture.h"
 
@@ -11,6 +12,9 @@
 #include "widgets/savepath.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -153,6 +157,47 @@ TEST_F(EndedMidRun, ClosingTheMainWindowWhilePagesAreLaidOutEndsTheRun)
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(screen.isNull());
     EXPECT_TRUE(preview.isNull());
+}
+
+// The preview's page keys over a long register, wherever the focus stands in its window: on the
+// buttons, in the page number's box (where it goes once 末页 is pressed) or in the zoom list.
+class LongPreview : public EndedMidRun {};
+
+TEST_F(LongPreview, PageKeysTurnThePagesWhereverTheFocusStands)
+{
+    Screen s(store(), chuku());
+    std::shared_ptr<report::Document> doc = document(chuku(), db::Condition());
+    const report::Layout& l = doc->layout();
+    auto rows = std::make_shared<LongRows>(store().select(db::tables::ckdj, {}, db::Order::by("出库票号")), 200000);
+    auto longDoc = std::make_shared<report::Document>(report::Layout(l), doc->letterhead(), rows);
+    report::PreviewWindow* p = report::PreviewWindow::open(s.widget(), longDoc, report::ExportTable::of(*l.table, l.title));
+    p->activateWindow();
+    QApplication::setActiveWindow(p);
+    QApplication::processEvents();
+    auto* box = p->findChild<QSpinBox*>(QStringLiteral("pageBox"));
+    auto* zoom = p->findChild<QComboBox*>(QStringLiteral("zoomBox"));
+    for (QWidget* focus : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(box), static_cast<QWidget*>(zoom)}) {
+        SCOPED_TRACE(focus ? focus->objectName().toStdString() : "as the window opens");
+        p->showPage(1);
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_TRUE(f);
+        QTest::keyClick(f, Qt::Key_PageDown);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        EXPECT_EQ(p->currentPage(), 3) << f->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(std::optional<int>(p->currentPage()), p->pageCount());
+        // The window active again once the progress display of the way to the end has gone, as
+        // the desktop makes it (the offscreen platform has no desktop to do it).
+        p->activateWindow();
+        QApplication::setActiveWindow(p);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p, Qt::Key_PageUp);
+        EXPECT_EQ(std::optional<int>(p->currentPage() + 1), p->pageCount());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(p->currentPage(), 1);
+        EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("pageCount"))->text(), QStringLiteral("页，共 28333 页"));
+    }
 }
 
 } // namespace

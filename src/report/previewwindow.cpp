@@ -54,6 +54,23 @@ protected:
     }
 };
 
+// Calls back when the watched widget has been resized.
+class OnResize : public QObject {
+public:
+    OnResize(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            f_();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> f_;
+};
+
 } // namespace
 
 // The page on show, on a grey desk with a shadow beneath it.
@@ -180,6 +197,12 @@ void PreviewWindow::build()
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     view_ = new PageView(scroll_);
     scroll_->setWidget(view_);
+    // A page fitted to the window is fitted to the room the page has, which is known only once the
+    // scroll area has laid itself out: when the window opens that is after the window's own resize.
+    scroll_->viewport()->installEventFilter(new OnResize(this, [this] {
+        if (!image_.isNull() && (zoomChoice_ == QStringLiteral("适合页宽") || zoomChoice_ == QStringLiteral("整页")))
+            render();
+    }));
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(8, 8, 8, 8);
@@ -307,9 +330,8 @@ void PreviewWindow::setZoom(const QString& choice)
 
 void PreviewWindow::resizeEvent(QResizeEvent* e)
 {
+    // The page follows the room it has (the scroll area's resize), not the window's.
     QWidget::resizeEvent(e);
-    if (zoomChoice_ == QStringLiteral("适合页宽") || zoomChoice_ == QStringLiteral("整页"))
-        render();
 }
 
 bool PreviewWindow::withProgress(const QString& label, const std::function<bool(const Progress&)>& work)

@@ -200,4 +200,30 @@ TEST_F(LongPreview, PageKeysTurnThePagesWhereverTheFocusStands)
     }
 }
 
+// 打印预览 opens with the page fitted to the window's width, as the zoom list says: the same page as
+// choosing "适合页宽" in the list again gives.
+TEST_F(LongPreview, ThePreviewOpensWithThePageFittedToItsWidth)
+{
+    for (const form::ReportProfile* profile : {&chuku(), &kucun()}) {
+        SCOPED_TRACE(profile->formName);
+        Screen s(store(), *profile);
+        s.click("cpreview");
+        const auto previews = s.previews();
+        ASSERT_EQ(previews.size(), 1);
+        report::PreviewWindow* p = previews.front();
+        QApplication::processEvents();
+        auto* zoom = p->findChild<QComboBox*>(QStringLiteral("zoomBox"));
+        ASSERT_EQ(zoom->currentText(), QStringLiteral("适合页宽"));
+        const double opened = p->zoom();
+        const QSize image = p->pageImage().size();
+        zoom->setCurrentText(QStringLiteral("100%"));
+        zoom->setCurrentText(QStringLiteral("适合页宽"));
+        EXPECT_NEAR(opened, p->zoom(), 0.01);
+        EXPECT_EQ(image, p->pageImage().size());
+        // Across the window, less its grey margins.
+        EXPECT_GT(p->pageImage().width() / p->devicePixelRatioF(), p->width() * 0.8);
+        p->close();
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "fixture.h"
 
+#include "form/help.h"
+#include "form/helptopics.h"
 #include "menu/screens.h"
 #include "report/previewwindow.h"
 #include "report/progressdialog.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -223,6 +226,38 @@ TEST_F(LongPreview, ThePreviewOpensWithThePageFittedToItsWidth)
         // Across the window, less its grey margins.
         EXPECT_GT(p->pageImage().width() / p->devicePixelRatioF(), p->width() * 0.8);
         p->close();
+    }
+}
+
+// F1 in the preview of a report shows the report's topic, which tells how to preview and print,
+// as F1 in the report's screen does.
+TEST_F(LongPreview, F1InTheReportsPreviewShowsTheReportsTopic)
+{
+    struct Case {
+        const char* form;
+        const char* topic;
+    } cases[] = {{"chukureports", "出库报表"}, {"rukureports", "入库报表"}, {"kcreports", "库存报表"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        QPointer<QWidget> screen = menu::openScreen(QString::fromLatin1(c.form), store(), nullptr);
+        ASSERT_TRUE(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("cpreview"))->click();
+        const auto previews = screen->findChildren<report::PreviewWindow*>();
+        ASSERT_EQ(previews.size(), 1);
+        report::PreviewWindow* p = previews.front();
+        p->activateWindow();
+        QApplication::setActiveWindow(p);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : p, Qt::Key_F1);
+        form::Help* help = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<form::Help*>(w); h && h->isVisible())
+                help = h;
+        ASSERT_TRUE(help);
+        EXPECT_EQ(help->pane()->toPlainText(), form::help::texts().text(QString::fromUtf8(c.topic)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_TRUE(p->isVisible()); // the preview stays
+        delete help;
+        delete screen;
     }
 }
 

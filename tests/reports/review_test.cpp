@@ -7,6 +7,7 @@
 #include "form/help.h"
 #include "form/helptopics.h"
 #include "menu/screens.h"
+#include "report/output.h"
 #include "report/previewwindow.h"
 #include "report/progressdialog.h"
 #include "startup/mainwindow.h"
@@ -22,12 +23,15 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <unistd.h>
 
 using namespace reports_test;
 
@@ -259,6 +263,48 @@ TEST_F(LongPreview, F1InTheReportsPreviewShowsTheReportsTopic)
         delete help;
         delete screen;
     }
+}
+
+// A PDF asked for in a folder the user may not write to, or over a file that may not be replaced:
+// said plainly, nothing left behind, the file there before kept as it was.
+TEST_F(LongPreview, APdfWhereItMayNotBeWrittenIsToldAndLeavesNothing)
+{
+    auto immutable = [](const QString& path, bool on) {
+        return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs chattr";
+    const QString folder = QDir(tmp.path()).filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString before = QDir(tmp.path()).filePath(QStringLiteral("before.pdf"));
+    {
+        QFile f(before);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+    }
+    std::shared_ptr<report::Document> doc = document(chuku(), db::Condition());
+    struct Case {
+        QString path;
+        QString locked;
+    } cases[] = {{QDir(folder).filePath(QStringLiteral("r.pdf")), folder}, {before, before}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(immutable(c.locked, true));
+        QString message;
+        try {
+            report::writePdf(*doc, c.path);
+        } catch (const report::OutputError& e) {
+            message = e.message();
+        }
+        immutable(c.locked, false);
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(c.path))) << message.toStdString();
+        EXPECT_FALSE(message.isEmpty());
+    }
+    QFile f(before);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("before.pdf")});
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "report/previewwindow.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
+#include <QSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
@@ -130,6 +132,38 @@ TEST_F(LabelReview, OneLabelForALocationWhateverInvisibleDifferencesItsGoodsHold
     for (const db::Row& r : doc->rows().read(0, 100))
         locations << r.text("货位").remove(QChar(0x200B)).remove(QChar(0xAD));
     EXPECT_EQ(locations, (QStringList{"C-01", "C-02"}));
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// The last sheet: full when the labels fill it exactly, with no empty sheet after it; partly
+// filled otherwise; the preview counts the sheets so.
+TEST_F(LabelReview, TheLastSheetHoldsWhatIsLeftAndNoEmptySheetFollows)
+{
+    struct Case {
+        const char* to; // SP00001 to this
+        int copies;
+        int sheets;
+        int onLast;
+    } cases[] = {{"SP00003", 7, 1, 21}, {"SP00003", 8, 2, 3}, {"SP00006", 7, 2, 21}, {"SP00001", 1, 1, 1}, {"SP00006", 4, 2, 3}};
+    chooseLayout("label-a4");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.to) + " x" + std::to_string(c.copies));
+        selectCodes(QStringLiteral("SP00001"), QString::fromLatin1(c.to));
+        QTest::mouseClick(screen().findChild<QRadioButton*>(QStringLiteral("copiesEach")), Qt::LeftButton, {}, QPoint(4, 4));
+        screen().findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(c.copies);
+        click("cpreview");
+        auto previews = screen().findChildren<report::PreviewWindow*>();
+        ASSERT_EQ(previews.size(), 1);
+        report::PreviewWindow* p = previews.front();
+        QApplication::processEvents();
+        EXPECT_EQ(p->pageCount(), std::optional<int>(c.sheets));
+        EXPECT_EQ(p->findChild<QLabel*>(QStringLiteral("pageCount"))->text(), QStringLiteral("页，共 %1 页").arg(c.sheets));
+        p->showPage(INT_MAX);
+        EXPECT_EQ(p->currentPage(), c.sheets);
+        EXPECT_EQ(int(p->document().pages().page(c.sheets)->bands.size()), c.onLast);
+        EXPECT_TRUE(p->document().pages().page(c.sheets)->last);
+        delete p;
+    }
     EXPECT_EQ(boxes.count(), 0);
 }
 

@@ -9,12 +9,17 @@
 
 #include "report/output.h"
 #include "report/previewwindow.h"
+#include "report/progressdialog.h"
+#include "widgets/savepath.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QSpinBox>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -164,6 +169,50 @@ TEST_F(LabelReview, TheLastSheetHoldsWhatIsLeftAndNoEmptySheetFollows)
         EXPECT_TRUE(p->document().pages().page(c.sheets)->last);
         delete p;
     }
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// 导出PDF of many labels from their preview: the progress display comes up, and 取消 stops the
+// export with no file left.
+TEST_F(LabelReview, ALongLabelExportCanBeCancelled)
+{
+    report::setProgressShownAfter(0);
+    const QString file = QDir(tmp.path()).filePath(QStringLiteral("labels.pdf"));
+    savepath::setHook([&](const QString&, const QString&, const QString&) { return file; });
+    // More goods than the preview counts the labels of while it opens.
+    {
+        db::Transaction tx(store());
+        for (int i = 0; i < 20000; ++i)
+            store().insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP1%1").arg(i, 5, 10, QChar(u'0'))}});
+        tx.commit();
+    }
+    chooseLayout("label-roll");
+    selectCodes(QStringLiteral("SP1"), QString());
+    QTest::mouseClick(screen().findChild<QRadioButton*>(QStringLiteral("copiesEach")), Qt::LeftButton, {}, QPoint(4, 4));
+    screen().findChild<QSpinBox*>(QStringLiteral("copies"))->setValue(5);
+    click("cpreview");
+    auto* p = screen().findChildren<report::PreviewWindow*>().front();
+    QApplication::processEvents();
+    ASSERT_FALSE(p->pageCount());
+    bool seen = false;
+    QTimer press;
+    press.setInterval(30);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+                seen = true;
+                for (auto* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("取消"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            }
+    });
+    press.start();
+    QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("pdfButton")), Qt::LeftButton);
+    press.stop();
+    savepath::clearHook();
+    report::setProgressShownAfter(400);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(boxes.count(), 0);
 }
 

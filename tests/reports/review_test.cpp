@@ -307,4 +307,43 @@ TEST_F(LongPreview, APdfWhereItMayNotBeWrittenIsToldAndLeavesNothing)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("before.pdf")});
 }
 
+// Long work over rows whose number is not known before they are all read (labels, one or many
+// to a product): its display comes up and its 取消 stops it, as for a report's rows.
+TEST_F(LongPreview, LongWorkOfAnUnknownNumberOfRowsCanBeCancelled)
+{
+    class Unknown : public LongRows {
+    public:
+        using LongRows::LongRows;
+        std::optional<qint64> size() override { return std::nullopt; }
+    };
+    Unknown rows(store().select(db::tables::ckdj, {}, db::Order::by("出库票号")), 200000);
+    Screen s(store(), chuku());
+    bool seen = false;
+    QTimer press;
+    press.setInterval(50);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) {
+                seen = true;
+                for (auto* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("取消"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            }
+    });
+    press.start();
+    int steps = 0;
+    const bool whole = report::runWithProgress(s.widget(), QStringLiteral("标签"), QStringLiteral("正在打印……"), rows,
+                                               [&](const report::Progress& progress) {
+                                                   for (qint64 i = 0; i < 300; ++i, ++steps) {
+                                                       QThread::msleep(10);
+                                                       if (!progress(i * 21, -1))
+                                                           return false;
+                                                   }
+                                                   return true;
+                                               });
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(whole);
+    EXPECT_LT(steps, 300);
+}
+
 } // namespace

@@ -55,6 +55,43 @@ int stockCopies(db::Store& store, const db::Row& product)
     return int(std::min<qint64>(units, 1000000));
 }
 
+// A range's ends find their goods whatever the case and the width of the letters, digits and signs
+// typed: "sp00002" and "ＳＰ００００２" (a Chinese input method left in full-width) end the same range
+// as "SP00002". The stroke order tells these forms apart only after everything else is equal, a
+// half-width small letter first of its forms and a full-width capital last: so the first end is
+// looked for in its first form and the last end in its last, and every form of each end lies
+// within the range.
+QChar halfWidth(QChar c)
+{
+    if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+        return QChar(char16_t(c.unicode() - 0xFEE0));
+    return c.unicode() == 0x3000 ? QChar(u' ') : c;
+}
+
+QString firstForm(const QString& end)
+{
+    QString out = end;
+    for (QChar& c : out) {
+        c = halfWidth(c);
+        if (c.unicode() < 0x80)
+            c = c.toLower();
+    }
+    return out;
+}
+
+QString lastForm(const QString& end)
+{
+    QString out = end;
+    for (QChar& c : out) {
+        c = halfWidth(c);
+        if (c.unicode() == 0x20)
+            c = QChar(char16_t(0x3000));
+        else if (c.unicode() > 0x20 && c.unicode() < 0x7F)
+            c = QChar(char16_t(c.toUpper().unicode() + 0xFEE0));
+    }
+    return out;
+}
+
 } // namespace
 
 LabelPrint::LabelPrint(db::Store& store, QWidget* mainWindow)
@@ -287,9 +324,11 @@ void LabelPrint::query()
         }
         // Either end may be left open.
         if (!a.isEmpty())
-            where = db::Condition::notBefore(field, a);
-        if (!b.isEmpty())
-            where = a.isEmpty() ? db::Condition::notAfter(field, b) : where && db::Condition::notAfter(field, b);
+            where = db::Condition::notBefore(field, firstForm(a));
+        if (!b.isEmpty()) {
+            const db::Condition last = db::Condition::notAfter(field, lastForm(b));
+            where = a.isEmpty() ? last : where && last;
+        }
         return true;
     };
     if (byCondition_->isChecked()) {

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace form {
@@ -217,7 +218,11 @@ void ReportScreen::preview()
     if (!doc)
         return;
     // The preview belongs to the screen: it closes when the screen does.
-    report::PreviewWindow::open(this, doc, report::ExportTable::of(*doc->layout().table, doc->layout().title));
+    QWidget* w = report::PreviewWindow::open(this, doc, report::ExportTable::of(*doc->layout().table, doc->layout().title));
+    // F1 in it shows the report's topic, which tells how to preview and print, as F1 here does.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), w);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { helpKey(); });
 }
 
 void ReportScreen::print()

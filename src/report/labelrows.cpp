@@ -1,5 +1,7 @@
 #include "report/labelrows.h"
 
+#include "database/collation.h"
+
 #include <limits>
 
 namespace report {
@@ -8,6 +10,18 @@ LabelRows::LabelRows(std::shared_ptr<RowSource> rows, Copies copies, int distinc
     : rows_(std::move(rows)), copies_(std::move(copies)), distinct_(distinctField)
 {
     marks_.push_back(here_);
+    if (distinct_ >= 0)
+        collator_ = std::make_unique<db::Collator>();
+}
+
+LabelRows::~LabelRows() = default;
+
+bool LabelRows::sameValue(const QString& value, const QString& previous) const
+{
+    // The rows come in the stroke order, where texts that differ only in what it disregards
+    // (a zero-width space, a soft hyphen, another Unicode form of a character) are one value and
+    // stand among one another: they are one run.
+    return value == previous || (!previous.isEmpty() && collator_->compare(value, previous) == 0);
 }
 
 int LabelRows::copiesAt(const Place& at, const db::Row** row)
@@ -22,12 +36,22 @@ int LabelRows::copiesAt(const Place& at, const db::Row** row)
     }
     const db::Row& r = block_[size_t(at.row - blockFirst_)];
     *row = &r;
+    // A row's copies are decided once for the printout: the stock they may follow changes while a
+    // preview stays open, and labels counted again differently would shift every page after them.
+    int k;
+    if (at.row < qint64(copiesOf_.size())) {
+        k = copiesOf_[size_t(at.row)];
+    } else {
+        k = std::max(0, copies_(r));
+        if (at.row == qint64(copiesOf_.size()))
+            copiesOf_.push_back(k);
+    }
     if (distinct_ >= 0) {
         const QString value = std::get<QString>(r.at(distinct_)).trimmed();
-        if (value.isEmpty() || value == at.previous)
+        if (value.isEmpty() || sameValue(value, at.previous))
             return 0;
     }
-    return std::max(0, copies_(r));
+    return k;
 }
 
 void LabelRows::moveTo(qint64 label)

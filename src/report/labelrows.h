@@ -4,12 +4,17 @@
 // values (storage locations), the first row of each run of rows with the same value. The labels
 // are counted as they are read: a sparse index (a mark every 256 rows of the selection) finds any
 // label again by reading from the mark before it, so that memory stays flat however many labels
-// there are and however the reader pages.
+// there are and however the reader pages (a row's number of copies, once known, is kept: four
+// bytes a row of the selection).
 
 #include "report/rowsource.h"
 
 #include <functional>
 #include <memory>
+
+namespace db {
+class Collator;
+}
 
 namespace report {
 
@@ -21,6 +26,7 @@ public:
     // `distinctField` (a field of the rows, or -1): one label per run of rows with the same value
     // of it, rows where it is blank left out.
     LabelRows(std::shared_ptr<RowSource> rows, Copies copies, int distinctField = -1);
+    ~LabelRows() override;
 
     const db::TableDef& table() const override { return rows_->table(); }
     std::vector<db::Row> read(qint64 first, int n) override;
@@ -42,6 +48,8 @@ private:
     int copiesAt(const Place& at, const db::Row** row);
     void moveTo(qint64 label); // walks on (or back to a mark) until the label is the next
 
+    bool sameValue(const QString& value, const QString& previous) const;
+
     std::shared_ptr<RowSource> rows_;
     Copies copies_;
     int distinct_;
@@ -51,6 +59,8 @@ private:
     std::vector<db::Row> block_;
     qint64 blockFirst_ = -1;
     std::optional<qint64> size_;
+    std::unique_ptr<db::Collator> collator_; // for the runs of a field's values
+    std::vector<int> copiesOf_; // the copies of the rows met so far, from the first
 };
 
 } // namespace report

@@ -43,6 +43,9 @@ bool paintAll(Document& doc, QPagedPaintDevice& device, QPainter& painter, const
     const qint64 total = progress ? doc.rows().size().value_or(-1) : -1;
     for (int n = 1;; ++n) {
         const std::optional<Page> page = doc.pages().page(n);
+        // Asked past the pages counted before, the pages give their last again: it is painted.
+        if (page->number < n)
+            break;
         if (n > 1)
             device.newPage();
         paintPage(painter, doc, *page);

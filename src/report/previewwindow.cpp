@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -31,6 +32,44 @@ namespace {
 const QString kFailed = QStringLiteral("操作失败！");
 const QString kDone = QStringLiteral("操作成功！");
 constexpr int kMargin = 24; // grey around the page, in screen pixels
+
+// The page number's box would take Ctrl+Home and Ctrl+End for its caret (a number of a few digits
+// has no use for them), and the preview's first and last page would be out of reach whenever the
+// focus stands in it, as it does once 末页 is pressed: the keys are left to the window.
+class WindowPageKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShortcutOverride) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->modifiers() == Qt::ControlModifier && (k->key() == Qt::Key_Home || k->key() == Qt::Key_End)) {
+                e->ignore();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// Calls back when the watched widget has been resized.
+class OnResize : public QObject {
+public:
+    OnResize(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            f_();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void()> f_;
+};
 
 } // namespace
 
@@ -114,6 +153,7 @@ void PreviewWindow::build()
     pageBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     pageBox_->setAlignment(Qt::AlignCenter);
     pageBox_->setMinimumWidth(70);
+    pageBox_->installEventFilter(new WindowPageKeys(pageBox_));
     pageCount_ = new QLabel(this);
     pageCount_->setObjectName(QStringLiteral("pageCount"));
     zoomBox_ = new QComboBox(this);
@@ -157,6 +197,12 @@ void PreviewWindow::build()
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     view_ = new PageView(scroll_);
     scroll_->setWidget(view_);
+    // A page fitted to the window is fitted to the room the page has, which is known only once the
+    // scroll area has laid itself out: when the window opens that is after the window's own resize.
+    scroll_->viewport()->installEventFilter(new OnResize(this, [this] {
+        if (!image_.isNull() && (zoomChoice_ == QStringLiteral("适合页宽") || zoomChoice_ == QStringLiteral("整页")))
+            render();
+    }));
 
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(8, 8, 8, 8);
@@ -284,9 +330,8 @@ void PreviewWindow::setZoom(const QString& choice)
 
 void PreviewWindow::resizeEvent(QResizeEvent* e)
 {
+    // The page follows the room it has (the scroll area's resize), not the window's.
     QWidget::resizeEvent(e);
-    if (zoomChoice_ == QStringLiteral("适合页宽") || zoomChoice_ == QStringLiteral("整页"))
-        render();
 }
 
 bool PreviewWindow::withProgress(const QString& label, const std::function<bool(const Progress&)>& work)

@@ -7,6 +7,8 @@
 #include "report/rowsource.h"
 #include "widgets/msgbox.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 #include <climits>
@@ -30,6 +32,8 @@ bool runWithProgress(QWidget* parent, const QString& title, const QString& label
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     std::optional<qint64> total;
+    QElapsedTimer clock;
+    clock.start();
     const Progress progress = [&](qint64 done, qint64 known) {
         if (known < 0) {
             if (!total)
@@ -40,7 +44,15 @@ bool runWithProgress(QWidget* parent, const QString& title, const QString& label
             dialog.setMaximum(int(std::min<qint64>(known, INT_MAX)));
             dialog.setValue(int(std::min(done, known)));
         } else {
-            dialog.setValue(0);
+            // Rows whose number is known only once they are all read (labels): a busy display. The
+            // display does nothing when told the same value again, neither showing itself nor
+            // taking the 取消 pressed, so it is shown and kept answering here.
+            if (dialog.maximum() != 0)
+                dialog.setRange(0, 0);
+            if (!dialog.isVisible() && clock.elapsed() >= shownAfter)
+                dialog.show();
+            if (dialog.isVisible())
+                QCoreApplication::processEvents();
         }
         return !dialog.wasCanceled();
     };

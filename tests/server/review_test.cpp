@@ -1,0 +1,170 @@
+// Several desks on one server as a shop works with them: a ticket half entered at one desk while
+// the server is stopped and started again, and what another desk does meanwhile.
+
+#include "database/cursor.h"
+#include "database/error.h"
+#include "database/move.h"
+#include "database/password.h"
+#include "database/presence.h"
+#include "database/resultset.h"
+#include "database/schema.h"
+#include "database/store.h"
+#include "database/ticket.h"
+#include "movements/screen_driver.h"
+#include "session/setting.h"
+#include "support/boxes.h"
+#include "support/pgserver.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+void stageLine(db::Store& s, const db::ticket::Kind& k, const db::ticket::Owner& owner, const QString& number, const char* code)
+{
+    db::Row line(db::schema::table(k.stagingTable));
+    line.set(db::schema::table(k.stagingTable).fields.front().name, number);
+    line.set("产品编号", QString::fromLatin1(code));
+    line.set("数量", db::Fixed2::fromUnits(3));
+    db::ticket::stage(s, k, owner, line);
+}
+
+// The first operation of a desk after the server's restart finds its old connection gone (told
+// to the user); the next makes a new one.
+void firstAfterRestart(db::Store& s)
+{
+    try {
+        s.count(db::tables::kh);
+    } catch (const db::Error&) {
+    }
+}
+
+} // namespace
+
+// Desk A has two lines of a stock-in ticket staged when the server restarts (a power cut, a
+// restart by the administrator). Desk B is the first to work once it is back and begins a
+// stock-in ticket of its own: A is still running, its half-entered ticket is A's, not B's.
+// Today every desk's presence lock goes with the server's restart and is taken again only by the
+// desk's next operation, so B takes A for gone and takes its lines up into B's ticket.
+TEST(ServerReview, DISABLED_ADeskNotYetBackAfterARestartKeepsItsHalfEnteredTicket)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::OwnServer server;
+    const QString books = server.database(QStringLiteral("books"));
+    db::move::createOnServer(books, QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    const auto& k = db::ticket::Kind::of(db::Movement::StockIn);
+    auto deskA = db::Store::openServer(books);
+    auto deskB = db::Store::openServer(books);
+    db::ticket::Owner screenA(*deskA);
+    const auto drawn = db::ticket::draw(*deskA, k, QDate(2024, 3, 1));
+    ASSERT_TRUE(drawn);
+    stageLine(*deskA, k, screenA, drawn->number, "SP00001");
+    stageLine(*deskA, k, screenA, drawn->number, "SP00002");
+
+    server.crash();
+    server.resume();
+
+    firstAfterRestart(*deskB);
+    db::ticket::Owner screenB(*deskB);
+    EXPECT_EQ(db::ticket::adopt(*deskB, k, screenB), 0);
+    EXPECT_EQ(db::ticket::staged(*deskB, k, screenB).size(), 0u);
+    firstAfterRestart(*deskA);
+    EXPECT_EQ(db::ticket::staged(*deskA, k, screenA).size(), 2u);
+}
+
+// The server stopped and started again while the desk sat idle (a lunch break, the server's
+// machine restarted overnight): what the user does once it is back works the first time, on
+// every connection the desk had (its own, its readers', its searches'), not "the connection was
+// broken, try again" once for each of them.
+TEST(ServerReview, AnOperationBegunOnceTheServerIsBackIsNotRefused)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::OwnServer server;
+    const QString books = server.database(QStringLiteral("books"));
+    db::move::createOnServer(books, QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    auto s = db::Store::openServer(books);
+    s->insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00001")}, {"客户全称", QStringLiteral("长春汽配")}});
+    // Every connection of the desk used once before.
+    s->select(db::tables::kh, db::Condition::exact("客户编号", "KH00001"), db::Order::stored()).count();
+    s->rows(db::tables::kh);
+    db::Cursor cursor(*s, db::tables::kh);
+    cursor.setOrder("客户编号");
+    ASSERT_TRUE(cursor.first());
+
+    server.crash();
+    server.resume();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"a search", [&] { EXPECT_EQ(s->select(db::tables::kh, db::Condition::exact("客户编号", "KH00001"), db::Order::stored()).count(), 1); }},
+        {"a list read", [&] { EXPECT_EQ(s->rows(db::tables::kh).size(), 1u); }},
+        {"a count", [&] { EXPECT_EQ(s->count(db::tables::kh), 1); }},
+        {"a step", [&] { EXPECT_TRUE(cursor.first()); }},
+        {"a save", [&] { s->insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00002")}}); }},
+        {"a change stamp", [&] { s->changeStamp(); }},
+    };
+    for (const auto& [what, f] : operations) {
+        try {
+            f();
+        } catch (const db::Error& e) {
+            ADD_FAILURE() << what << " refused once the server was back: " << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(s->count(db::tables::kh), 2);
+    // Its presence taken again with its first operation.
+    auto other = db::Store::openServer(books);
+    EXPECT_TRUE(other->presence().othersRunning());
+}
+
+// A stock-in ticket half entered at a desk when the server goes: the save meanwhile is told and
+// leaves the ticket as it stood (its lines staged, the screen still on the ticket); once the server
+// is back the same ticket saves whole, the stock as the lines leave it.
+TEST(ServerReview, ATicketSavedWhileTheServerIsAwayIsToldAndSavesWholeOnceItIsBack)
+{
+    using testing_support::Boxes;
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::OwnServer server;
+    const QString books = server.database(QStringLiteral("books"));
+    db::move::createOnServer(books, QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    auto store = db::Store::openServer(books);
+    app::Settings::instance().resetForNewRun();
+    db::ticket::setClock([] { return QDate(2003, 7, 17); });
+    store->insertNamed(db::tables::gys, {{"供应商编号", QStringLiteral("GYS00001")}, {"供应商全称", QStringLiteral("东风汽配供应公司")}});
+    for (const char* code : {"SP00001", "SP00002"})
+        store->insertNamed(db::tables::spinfo, {{"产品编号", QString::fromLatin1(code)},
+                                                {"产品名称", QStringLiteral("刹车片")},
+                                                {"进价", movements_test::num("5.00")}});
+    Boxes boxes;
+    {
+        movements_test::Screen s(*store, movements_test::rukudj());
+        const auto& k = s->kind();
+        s.click("cadd");
+        s.line("SP00001", "3");
+        s.line("SP00002", "4");
+        ASSERT_EQ(boxes.count(), 0) << boxes.last().toStdString();
+        server.crash();
+        boxes.yes();
+        s.click("csave");
+        // The failure in the program's words (the question before it, or not asked at all: the
+        // save's first read fails); nothing said to be saved.
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown().back().kind, msgbox::Kind::Stop);
+        EXPECT_TRUE(boxes.last().contains(QStringLiteral("数据库服务器"))) << boxes.last().toStdString();
+        EXPECT_TRUE(s->ticketOpen());
+        server.resume();
+        boxes.clear();
+        if (boxes.pendingAnswers() == 0)
+            boxes.yes();
+        s.click("csave");
+        EXPECT_EQ(boxes.lines(), (std::vector<QString>{testing_support::Q("入库登记表", "确定要保存吗？"),
+                                                       testing_support::W("操作成功！", "数据保存完毕！")}));
+        EXPECT_FALSE(s->ticketOpen());
+        EXPECT_EQ(store->count(k.registerTable), 2);
+        EXPECT_EQ(store->count(k.stagingTable), 0);
+        const auto sp1 = store->findFirst(db::tables::kc, db::Condition::exact("产品编号", "SP00001"));
+        ASSERT_TRUE(sp1);
+        EXPECT_EQ(sp1->number("库存数量"), movements_test::num("3"));
+    }
+    db::ticket::setClock({});
+    app::Settings::instance().resetForNewRun();
+}

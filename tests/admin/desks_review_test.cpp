@@ -3,6 +3,7 @@
 
 #include "database/store.h"
 #include "form/fpurview.h"
+#include "form/modifypassword.h"
 #include "menu/screens.h"
 #include "session/session.h"
 #include "support/keys.h"
@@ -112,5 +113,67 @@ TEST_F(RightsBesideAnotherDesk, AnOperatorRemovedMeanwhileIsNotSaidToBeSaved)
     QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
     EXPECT_FALSE(stored("0003"));
     ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown.back(), QStringLiteral("数据保存完毕"));
+    EXPECT_EQ(shown.back(), QStringLiteral("请先选择操作员，数据没有保存。"));
+}
+
+namespace {
+
+class OperatorsBesideAnotherDesk : public RightsBesideAnotherDesk {
+protected:
+    void type(QWidget* box, const QString& text)
+    {
+        box->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(box))
+            line->clear();
+        typeText(QApplication::focusWidget(), text);
+    }
+    form::UserEditor* editor()
+    {
+        accounts = qobject_cast<form::ModifyPassword*>(menu::openScreen("modifypassword", data.store(), &mainWindow));
+        EXPECT_TRUE(accounts);
+        accounts->activateWindow();
+        QApplication::setActiveWindow(accounts);
+        type(accounts->nameBox(), QStringLiteral("admin"));
+        type(accounts->passwordBox(), QStringLiteral("secret"));
+        QTest::mouseClick(accounts->confirmButton(), Qt::LeftButton);
+        QTest::mouseClick(accounts->usersButton(), Qt::LeftButton);
+        form::UserEditor* e = accounts->editor();
+        e->activateWindow();
+        QApplication::setActiveWindow(e);
+        return e;
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : mainWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isWindow())
+                delete w;
+        RightsBesideAnotherDesk::TearDown();
+    }
+    QPointer<form::ModifyPassword> accounts;
+};
+
+} // namespace
+
+// The operator editor's modify: the operator removed at another desk while "该操作员已经存在，要修改吗？"
+// stood open is not said to be changed.
+TEST_F(OperatorsBesideAnotherDesk, AnOperatorRemovedMeanwhileIsNotSaidToBeChanged)
+{
+    form::UserEditor* e = editor();
+    ASSERT_TRUE(e);
+    QTest::mouseClick(e->nextButton(), Qt::LeftButton); // 0003 赵三
+    ASSERT_EQ(e->numberBox()->text(), QStringLiteral("0003"));
+    QTest::mouseClick(e->modifyButton(), Qt::LeftButton);
+    type(e->nameBox(), QStringLiteral("赵三三"));
+    int asked = 0;
+    msgbox::setHook([&](const msgbox::Shown& s) {
+        shown.push_back(s.text);
+        if (s.kind == msgbox::Kind::Question && ++asked == 2)
+            other->removeWhere(db::tables::purview, db::Condition::exact("操作员编号", QStringLiteral("0003")));
+        return true;
+    });
+    QTest::mouseClick(e->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(stored("0003"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), QStringLiteral("该操作员已被删除，数据没有保存。"));
 }

@@ -8,6 +8,7 @@
 #include "database/presence.h"
 #include "database/resultset.h"
 #include "database/schema.h"
+#include "database/server.h"
 #include "database/store.h"
 #include "database/ticket.h"
 #include "movements/screen_driver.h"
@@ -167,4 +168,38 @@ TEST(ServerReview, ATicketSavedWhileTheServerIsAwayIsToldAndSavesWholeOnceItIsBa
     }
     db::ticket::setClock({});
     app::Settings::instance().resetForNewRun();
+}
+
+// A search whose gathering in the background is cut off (the server restarted, the connection
+// killed) must not pass for the whole set: its count is the rows there are, or the failure is
+// told. Today the set ends as if complete with the rows gathered so far (for a large goods
+// search, the first screenful alone) and count() gives that number without a word.
+TEST(ServerReview, DISABLED_ASearchCutOffInTheBackgroundDoesNotPassForTheWholeSet)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::ServerDatabase server;
+    testing_support::makeBooks(server);
+    auto s = db::Store::openServer(server.conninfo());
+    constexpr int kGoods = 60000;
+    {
+        db::Transaction tx(*s);
+        for (int i = 1; i <= kGoods; ++i)
+            s->insertNamed(db::tables::spinfo, {{"产品编号", QStringLiteral("SP%1").arg(i, 6, 10, QChar(u'0'))}, {"产品名称", QStringLiteral("刹车片")}});
+        tx.commit();
+    }
+    db::ResultSet set = s->select(db::tables::spinfo, db::Condition::like("产品名称", QStringLiteral("刹车%")), db::Order::by("产品编号"));
+    // The background copy of the rest of the set, ended from outside as a restart ends it.
+    db::server::Connection watcher(server.conninfo());
+    bool cut = false;
+    for (int i = 0; i < 5000 && !set.complete() && !cut; ++i)
+        cut = watcher.exec(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() "
+                                          "AND query LIKE 'INSERT INTO%rs%' AND state = 'active' AND pid <> pg_backend_pid()"))
+                  .number(0, 0) > 0;
+    if (!cut)
+        GTEST_SKIP() << "the set was gathered before it could be cut off";
+    try {
+        EXPECT_EQ(set.count(), kGoods);
+    } catch (const db::Error& e) {
+        SUCCEED() << "told: " << e.message().toStdString();
+    }
 }

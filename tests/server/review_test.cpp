@@ -13,8 +13,13 @@
 #include "database/ticket.h"
 #include "movements/screen_driver.h"
 #include "session/setting.h"
+#include "startup/movecommand.h"
 #include "support/boxes.h"
 #include "support/pgserver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -202,4 +207,25 @@ TEST(ServerReview, DISABLED_ASearchCutOffInTheBackgroundDoesNotPassForTheWholeSe
     } catch (const db::Error& e) {
         SUCCEED() << "told: " << e.message().toStdString();
     }
+}
+
+// The way back while a desk still has the server's books open: what that desk saves after the
+// move would be on the server alone, missing from the shop's data directory. Refused, as the move
+// onto a server is refused while a copy runs on the data directory; nothing is made.
+TEST(ServerReview, TheMoveBackIsRefusedWhileADeskHasTheBooksOpen)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::ServerDatabase server;
+    testing_support::makeBooks(server);
+    QTemporaryDir home;
+    const QString saved = QDir::currentPath();
+    {
+        auto desk = db::Store::openServer(server.conninfo());
+        EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-from-server"), server.conninfo()}, home.path()), 1);
+        EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("database"))));
+    }
+    // Once the desk has closed, the move goes ahead.
+    EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-from-server"), server.conninfo()}, home.path()), 0);
+    EXPECT_TRUE(db::Store::exists(QDir(home.path()).filePath(QStringLiteral("database"))));
+    QDir::setCurrent(saved);
 }

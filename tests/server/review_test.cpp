@@ -23,7 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -228,4 +236,36 @@ TEST(ServerReview, TheMoveBackIsRefusedWhileADeskHasTheBooksOpen)
     EXPECT_EQ(app::runMoveCommand({QStringLiteral("ardenvo"), QStringLiteral("--move-from-server"), server.conninfo()}, home.path()), 0);
     EXPECT_TRUE(db::Store::exists(QDir(home.path()).filePath(QStringLiteral("database"))));
     QDir::setCurrent(saved);
+}
+
+// A server machine that takes the connection but never answers (hung, or gone behind a network
+// that still accepts): the desk is told it cannot connect within moments, instead of waiting for
+// ever with every window frozen (and again at every operation that tries to connect anew).
+TEST(ServerReview, AServerThatNeverAnswersIsToldWithinSeconds)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 8), 0); // connections taken by the system, never answered
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    const QString conninfo = QStringLiteral("host=127.0.0.1 port=%1 dbname=books user=shop").arg(ntohs(at.sin_port));
+    auto attempt = std::async(std::launch::async, [&]() -> std::optional<db::Error> {
+        try {
+            db::server::Connection c(conninfo);
+        } catch (const db::Error& e) {
+            return e;
+        }
+        return std::nullopt;
+    });
+    const bool told = attempt.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ::close(listener); // a connection still waiting is reset, so that the test ends either way
+    const std::optional<db::Error> failure = attempt.get();
+    EXPECT_TRUE(told) << "still waiting after 30 seconds";
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), db::Error::Kind::Io);
+    EXPECT_TRUE(failure->message().contains(QStringLiteral("连接不上数据库服务器"))) << failure->message().toStdString();
 }

@@ -12,6 +12,7 @@
 #include "database/store.h"
 #include "database/ticket.h"
 #include "movements/screen_driver.h"
+#include "report/rowsource.h"
 #include "session/setting.h"
 #include "startup/movecommand.h"
 #include "support/boxes.h"
@@ -268,4 +269,56 @@ TEST(ServerReview, AServerThatNeverAnswersIsToldWithinSeconds)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), db::Error::Kind::Io);
     EXPECT_TRUE(failure->message().contains(QStringLiteral("连接不上数据库服务器"))) << failure->message().toStdString();
+}
+
+// A report's preview pages on through a register while the server restarts: the block that could
+// not be read is told; once the server is back the same place gives the lines that stand there,
+// not the block read before it again (the pages then showed earlier lines twice, their totals
+// with them).
+TEST(ServerReview, AReportReadOnAfterTheServerWasAwayGivesTheLinesOfThatPlace)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::OwnServer server;
+    const QString books = server.database(QStringLiteral("books"));
+    db::move::createOnServer(books, QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    auto s = db::Store::openServer(books);
+    constexpr int kBlock = report::StreamedRows::kBlockRows;
+    {
+        std::vector<db::Row> lines;
+        for (int i = 0; i < 2 * kBlock + 10; ++i) {
+            db::Row line(db::schema::table(db::tables::ckdj));
+            line.set("出库票号", QStringLiteral("2024-03-01ckd%1").arg(i, 5, 10, QChar(u'0')));
+            line.set("产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0')));
+            lines.push_back(line);
+        }
+        db::Transaction tx(*s);
+        s->insertAll(lines);
+        tx.commit();
+    }
+    const auto numbers = [](const std::vector<db::Row>& rows) {
+        QStringList out;
+        for (const db::Row& r : rows)
+            out << r.text("出库票号");
+        return out;
+    };
+    report::StreamRows preview(*s, db::tables::ckdj, db::Condition(), db::Order::by("出库票号"));
+    ASSERT_EQ(preview.read(0, kBlock).size(), size_t(kBlock));
+    server.crash();
+    EXPECT_THROW(preview.read(kBlock, kBlock), db::Error);
+    server.resume();
+    firstAfterRestart(*s);
+    report::StreamRows fresh(*s, db::tables::ckdj, db::Condition(), db::Order::by("出库票号"));
+    fresh.read(0, kBlock);
+    const QStringList expected = numbers(fresh.read(kBlock, kBlock));
+    ASSERT_EQ(expected.size(), kBlock);
+    std::vector<db::Row> again;
+    try {
+        again = preview.read(kBlock, kBlock);
+    } catch (const db::Error& e) {
+        again = preview.read(kBlock, kBlock); // a read told once more is no fault here
+    }
+    ASSERT_EQ(numbers(again).size(), expected.size());
+    EXPECT_EQ(numbers(again).front().toStdString(), expected.front().toStdString());
+    EXPECT_TRUE(numbers(again) == expected);
+    EXPECT_EQ(preview.read(2 * kBlock, kBlock).size(), 10u);
 }

@@ -14,6 +14,7 @@
 #include "movements/screen_driver.h"
 #include "report/rowsource.h"
 #include "session/setting.h"
+#include "startup/datadirectory.h"
 #include "startup/movecommand.h"
 #include "support/boxes.h"
 #include "support/pgserver.h"
@@ -321,4 +322,24 @@ TEST(ServerReview, AReportReadOnAfterTheServerWasAwayGivesTheLinesOfThatPlace)
     EXPECT_EQ(numbers(again).front().toStdString(), expected.front().toStdString());
     EXPECT_TRUE(numbers(again) == expected);
     EXPECT_EQ(preview.read(2 * kBlock, kBlock).size(), 10u);
+}
+
+// Two desks' first start on one empty database at once: the second desk's user gave an
+// administrator that is not made (the first desk's books are the books). Told so, rather than
+// left to find at the login that the name and password just typed are refused.
+TEST(ServerReview, ASecondFirstStartAtOnceSaysItsAdministratorWasNotMade)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::ServerDatabase server;
+    testing_support::Boxes boxes;
+    auto store = app::openBooks(server.conninfo(), [&] {
+        // The other desk finishes its first start while this one's user is typing.
+        db::move::createOnServer(server.conninfo(), QStringLiteral("0001"), QStringLiteral("王经理"), QStringLiteral("first"));
+        return std::optional<db::FirstOperator>(db::FirstOperator{QStringLiteral("0001"), QStringLiteral("李会计"), QStringLiteral("second")});
+    });
+    ASSERT_TRUE(store);
+    ASSERT_EQ(store->count(db::tables::purview), 1);
+    EXPECT_EQ(store->findFirst(db::tables::purview, db::Condition())->text("操作员姓名"), QStringLiteral("王经理"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().contains(QStringLiteral("李会计"))) << boxes.last().toStdString();
 }

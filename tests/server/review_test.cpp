@@ -18,6 +18,7 @@
 #include "startup/movecommand.h"
 #include "support/boxes.h"
 #include "support/pgserver.h"
+#include "widgets/lazytablemodel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -342,4 +343,40 @@ TEST(ServerReview, ASecondFirstStartAtOnceSaysItsAdministratorWasNotMade)
     EXPECT_EQ(store->findFirst(db::tables::purview, db::Condition())->text("操作员姓名"), QStringLiteral("王经理"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().contains(QStringLiteral("李会计"))) << boxes.last().toStdString();
+}
+
+// A search's list scrolled while the server is away shows empty rows (nothing told), and they stay
+// empty once the server is back: the block that could not be read is kept as read, and a list of a
+// search's result is never read again until the next search.
+TEST(ServerReview, DISABLED_AListScrolledWhileTheServerWasAwayShowsItsRowsOnceItIsBack)
+{
+    db::password::setCost(db::password::Cost::Minimal);
+    testing_support::OwnServer server;
+    const QString books = server.database(QStringLiteral("books"));
+    db::move::createOnServer(books, QStringLiteral("0001"), QStringLiteral("admin"), QStringLiteral("secret"));
+    auto s = db::Store::openServer(books);
+    std::vector<db::Row> lines;
+    for (int i = 0; i < 600; ++i) {
+        db::Row line(db::schema::table(db::tables::ckdj));
+        line.set("出库票号", QStringLiteral("2024-03-01ckd%1").arg(i, 4, 10, QChar(u'0')));
+        line.set("产品编号", QStringLiteral("SP%1").arg(i, 5, 10, QChar(u'0')));
+        lines.push_back(line);
+    }
+    {
+        db::Transaction tx(*s);
+        s->insertAll(lines);
+        tx.commit();
+    }
+    db::ResultSet set = s->select(db::tables::ckdj, db::Condition(), db::Order::by("出库票号"));
+    set.count();
+    widgets::LazyTableModel model;
+    model.showResult(set);
+    ASSERT_EQ(model.rowCount(), 600);
+    const int ticket = 0; // the ticket number's column
+    EXPECT_EQ(model.data(model.index(0, ticket)).toString(), QStringLiteral("2024-03-01ckd0000"));
+    server.crash();
+    model.data(model.index(400, ticket)); // scrolled down meanwhile
+    server.resume();
+    firstAfterRestart(*s);
+    EXPECT_EQ(model.data(model.index(400, ticket)).toString(), QStringLiteral("2024-03-01ckd0400"));
 }

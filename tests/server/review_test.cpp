@@ -160,6 +160,11 @@ TEST(ServerReview, ATicketSavedWhileTheServerIsAwayIsToldAndSavesWholeOnceItIsBa
         s.line("SP00002", "4");
         ASSERT_EQ(boxes.count(), 0) << boxes.last().toStdString();
         server.crash();
+        // A line entered meanwhile is told and not staged.
+        s.line("SP00001", "5");
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.shown().back().kind, msgbox::Kind::Stop) << boxes.last().toStdString();
+        boxes.clear();
         boxes.yes();
         s.click("csave");
         // The failure in the program's words (the question before it, or not asked at all: the

@@ -8,6 +8,7 @@
 #include "database/server.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cctype>
 #include <charconv>
@@ -223,6 +224,9 @@ struct Link {
     // of statements no longer wanted.
     void settle(ServerStatement* next, bool intoPipeline = false);
     void enterPipeline();
+    // Reads what the server sent to the idle connection without being asked (at most its last
+    // words and the connection's end), so that a connection it closed shows as lost.
+    void takeInWhatWaits();
     // Ends the pipeline in one round trip: every command's result read, the first failure thrown
     // (after them all, the server's transaction then failed: its end undoes it). With `last`, the
     // last command's whole result is returned, to its caller to clear.
@@ -595,6 +599,12 @@ void Link::settle(ServerStatement* next, bool intoPipeline)
 {
     if (reading && reading != next)
         reading->takeRest();
+    // A connection the server closed while it sat idle (the server stopped and started again
+    // since its last statement) is known to libpq only once it reads from it: what the server
+    // left on the socket is read first, so that a statement sent after the server is back goes
+    // on a connection made again instead of failing on the dead one.
+    if (!reading && !pipelining())
+        takeInWhatWaits();
     if (lost()) {
         reading = nullptr;
         pipelined.clear(); // went with the connection, their transaction with them
@@ -631,6 +641,22 @@ void Link::settle(ServerStatement* next, bool intoPipeline)
         unused.clear();
         trip();
         PQclear(PQexec(conn->raw(), text.c_str()));
+    }
+}
+
+void Link::takeInWhatWaits()
+{
+    if (!conn || broken || PQstatus(conn->raw()) != CONNECTION_OK)
+        return;
+    const int fd = PQsocket(conn->raw());
+    // The server's last words (a notice that it is shutting down) and then the end of the
+    // connection each take a read: a few, while the socket has anything to read.
+    for (int i = 0; i < 4 && fd >= 0; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+            return;
+        if (!PQconsumeInput(conn->raw()) || PQstatus(conn->raw()) != CONNECTION_OK)
+            return;
     }
 }
 

@@ -293,7 +293,7 @@ Counts toServer(const QString& dir, const QString& conninfo, Onto onto)
     return counts;
 }
 
-Counts fromServer(const QString& conninfo, const QString& dir)
+Counts fromServer(const QString& conninfo, const QString& dir, Leaving leaving)
 {
     if (datadir::exists(dir))
         throw Error(Error::Kind::Exists, QStringLiteral("数据目录 %1 已经存在。").arg(QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath())));
@@ -310,6 +310,8 @@ Counts fromServer(const QString& conninfo, const QString& dir)
     }
     if (mark != schemaMark())
         throw Error(Error::Kind::Schema, QStringLiteral("服务器上的数据库（%1）是本程序另一版本的账本，不能移出。").arg(pg.describe()), mark);
+    if (leaving == Leaving::Server && Presence::desksOn(pg))
+        throw Error(Error::Kind::Busy, QStringLiteral("服务器上的账本（%1）正被本程序使用。请先在各处退出本程序，再移出。").arg(pg.describe()));
     Counts counts;
     datadir::createWith(dir, [&](SQLite::Database& conn, Container c) {
         for (const Copied& t : copiedTables()) {

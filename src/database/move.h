@@ -25,8 +25,11 @@ enum class Onto { Empty, Replacing };
 Counts toServer(const QString& dir, const QString& conninfo, Onto onto = Onto::Empty);
 
 // A new data directory from the server's database, read as it stood at one moment; the directory
-// must not exist yet, and is made whole or not at all.
-Counts fromServer(const QString& conninfo, const QString& dir);
+// must not exist yet, and is made whole or not at all. `Leaving::Server` (the move back, not a
+// backup): refused while a desk has the books open, whose later writes would be on the server
+// alone.
+enum class Leaving { Copy, Server };
+Counts fromServer(const QString& conninfo, const QString& dir, Leaving leaving = Leaving::Copy);
 
 // New books on the server's empty database, as a first start makes them in a data directory: the
 // declared schema, the settlement methods, the business's empty details and the first

@@ -2,6 +2,7 @@
 
 #include "database/engine.h"
 #include "database/error.h"
+#include "database/server.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,12 +30,14 @@ qint64 lockOf(const QString& token)
     return qint64(token.left(8).toULongLong(nullptr, 16) & 0x7fffffff);
 }
 
+// The copies' locks of this database's books only: the server's lock list holds every database's.
+const QString kOurLocks = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 AND objsubid = 2 "
+                                         "AND granted AND database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database())");
+
 // Whether a connection holds the lock of this token (the statement names nothing of the user's).
 bool heldOnServer(engine::Connection& c, const QString& token, bool othersOnly)
 {
-    // The locks of this database's books only: the server's lock list holds every database's.
-    const QString ours = QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = ?1 AND objsubid = 2 "
-                                        "AND granted AND database = (SELECT oid FROM pg_catalog.pg_database WHERE datname = current_database())");
+    const QString& ours = kOurLocks;
     auto st = c.prepare(othersOnly ? ours + QStringLiteral(" AND pid <> pg_backend_pid()") : ours + QStringLiteral(" AND objid = ?2"));
     st->bind(1, kLockClass);
     if (!othersOnly)
@@ -143,6 +146,13 @@ bool Presence::gone(const QString& name)
         ::unlink(path.constData()); // the file of a copy that is gone, cleared away under its lock
     ::close(fd);
     return !held;
+}
+
+bool Presence::desksOn(server::Connection& server)
+{
+    QString q = kOurLocks;
+    q.replace(QStringLiteral("?1"), QStringLiteral("$1"));
+    return server.exec(q, {QByteArray::number(kLockClass)}).number(0, 0) > 0;
 }
 
 bool Presence::othersRunning()

@@ -19,6 +19,9 @@ namespace db {
 namespace engine {
 class Connection;
 }
+namespace server {
+class Connection;
+}
 
 class Presence {
 public:
@@ -43,6 +46,9 @@ public:
 
     // Whether another running copy of the program has the data directory open.
     bool othersRunning();
+    // Whether any copy of the program has the books of this server's database open (asked by a
+    // command that opens no books of its own).
+    static bool desksOn(server::Connection& server);
 
 private:
     QString lockPath(const QString& token) const;

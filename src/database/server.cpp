@@ -30,6 +30,11 @@ QByteArray Result::bytes(int row, int column) const
 QString Result::text(int row, int column) const { return QString::fromUtf8(bytes(row, column)); }
 qint64 Result::number(int row, int column) const { return bytes(row, column).toLongLong(); }
 
+namespace {
+// How long a connection may take to be made (libpq's connect_timeout, in seconds).
+const char* const kConnectSeconds = "10";
+} // namespace
+
 Connection::Connection(const QString& conninfo)
 {
     const QByteArray info = conninfo.toUtf8();
@@ -41,10 +46,13 @@ Connection::Connection(const QString& conninfo)
         throw Error(Error::Kind::Other, QStringLiteral("数据库服务器的连接设置写得不对：%1").arg(conninfo), why);
     }
     bool password = false;
+    bool timeoutGiven = false;
     QStringList named;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         if (!o->val || !*o->val)
             continue;
+        if (std::strcmp(o->keyword, "connect_timeout") == 0)
+            timeoutGiven = true;
         if (std::strcmp(o->keyword, "password") == 0)
             password = true;
         else if (std::strcmp(o->keyword, "host") == 0 || std::strcmp(o->keyword, "dbname") == 0 || std::strcmp(o->keyword, "user") == 0 ||
@@ -57,7 +65,15 @@ Connection::Connection(const QString& conninfo)
         throw Error(Error::Kind::Other,
                     QStringLiteral("数据库服务器的连接设置中不能写密码。请把密码写在密码文件（~/.pgpass）中，或由服务器认证。"));
     named_ = named.join(u' ');
-    c_ = PQconnectdb(info.constData());
+    // A server that takes the connection and never answers (a machine hung or gone behind the
+    // network) would keep the desk waiting for ever, every window frozen, at the start and at
+    // each connection made again: a connection not made within this time is told as not made.
+    // A timeout the setting names is its own.
+    const char* keywords[] = {"dbname", "connect_timeout", nullptr};
+    const char* values[] = {info.constData(), kConnectSeconds, nullptr};
+    if (timeoutGiven)
+        keywords[1] = nullptr;
+    c_ = PQconnectdbParams(keywords, values, 1);
     if (!c_ || PQstatus(c_) != CONNECTION_OK) {
         const QString why = c_ ? QString::fromUtf8(PQerrorMessage(c_)).trimmed() : QString();
         if (c_)

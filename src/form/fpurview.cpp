@@ -232,13 +232,25 @@ void FPurview::save()
         if (!msgbox::question(this, kTitle, QStringLiteral("确定要保存吗？")))
             return;
         {
+            // Written as the operators stand now, and only their level and rights: another desk
+            // may have changed a password or removed the operator while the question stood.
             db::Transaction tx(store());
             const auto& fields = db::schema::rightFields();
-            for (db::Row& r : rows) {
-                r.set(kLevelField, level);
-                for (size_t i = 0; i < fields.size(); ++i)
-                    r.set(fields[i], (*flags)[i]);
-                store().replace(r.rowid(), r);
+            int written = 0;
+            std::vector<db::Store::Assignment> set;
+            set.push_back({kLevelField, [&](const db::Row& r) {
+                               if (rights::isAdministrator(r))
+                                   return r.value(kLevelField);
+                               ++written;
+                               return db::Value(level);
+                           }});
+            // After the level: an administrator's row still says "1", every other the level given.
+            for (size_t i = 0; i < fields.size(); ++i)
+                set.push_back({fields[i], [&, i](const db::Row& r) { return rights::isAdministrator(r) ? r.value(fields[i]) : db::Value((*flags)[i]); }});
+            store().update(db::tables::purview, db::Condition::exact(kNameField, name), set);
+            if (written == 0) {
+                msgbox::warning(this, kTitle, QStringLiteral("请先选择操作员，数据没有保存。"));
+                return;
             }
             tx.commit();
         }

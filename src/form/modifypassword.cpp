@@ -641,7 +641,12 @@ void UserEditor::save()
             stored = db::password::hash(typedPassword);
             set.push_back({"密码", [&](const db::Row&) { return db::Value(stored); }});
         }
-        store().update(db::tables::purview, byNumber, set);
+        // Removed at another desk while the question stood: nothing was changed, and saying so.
+        if (store().update(db::tables::purview, byNumber, set) == 0) {
+            refuse(QStringLiteral("该操作员已被删除，数据没有保存。"));
+            finish();
+            return;
+        }
         cursor_.goTo(existing->rowid());
         showCurrent();
         msgbox::warning(this, kDone, QStringLiteral("数据修改完毕"));

@@ -64,8 +64,19 @@ std::vector<db::Row> StreamedRows::read(qint64 first, int n)
             size_ = end;
             break;
         }
+        std::vector<db::Row> next;
+        try {
+            next = stream_->next();
+        } catch (...) {
+            // The block was not read: the next read starts the stream again, rather than take the
+            // block before for this one.
+            stream_.reset();
+            block_.clear();
+            blockFirst_ = 0;
+            throw;
+        }
         blockFirst_ = end;
-        block_ = stream_->next();
+        block_ = std::move(next);
         if (block_.empty()) {
             size_ = blockFirst_;
             break;

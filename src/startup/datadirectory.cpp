@@ -48,9 +48,13 @@ std::unique_ptr<db::Store> openBooks(const QString& where, const AskFirstOperato
         try {
             db::move::createOnServer(where, admin->number, admin->name, admin->password);
         } catch (const db::Error& e) {
-            // Another desk's first start made them meanwhile: they are the books.
+            // Another desk's first start made them meanwhile: they are the books, and the
+            // administrator given here is not among their operators.
             if (e.kind() != db::Error::Kind::Exists)
                 throw;
+            msgbox::warning(nullptr, kTitle,
+                            QStringLiteral("另一处的本程序已先在服务器上建立了账本，刚才输入的管理员“%1”没有建立。请用那里建立的操作员登录。")
+                                .arg(admin->name));
         }
         return db::Store::openServer(where);
     } catch (const db::Error& e) {

@@ -39,7 +39,7 @@ std::optional<int> runMoveCommand(const QStringList& arguments, const QString& h
     }
     const QString dir = dataDirectory();
     try {
-        const db::move::Counts counts = to >= 0 ? db::move::toServer(dir, conninfo) : db::move::fromServer(conninfo, dir);
+        const db::move::Counts counts = to >= 0 ? db::move::toServer(dir, conninfo) : db::move::fromServer(conninfo, dir, db::move::Leaving::Server);
         qint64 rows = 0;
         for (const auto& [table, n] : counts)
             rows += n;

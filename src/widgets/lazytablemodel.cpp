@@ -12,6 +12,9 @@ LazyTableModel::LazyTableModel(QObject* parent) : QAbstractTableModel(parent)
     // as the rest comes in.
     growTimer_.setInterval(40);
     connect(&growTimer_, &QTimer::timeout, this, &LazyTableModel::takeGrownRows);
+    retryTimer_.setSingleShot(true);
+    retryTimer_.setInterval(kRetryMs);
+    connect(&retryTimer_, &QTimer::timeout, this, &LazyTableModel::retryFailed);
     connect(&app::Settings::instance(), &app::Settings::dateFormatChanged, this, [this] {
         if (count_ > 0 && table_)
             emit dataChanged(index(0, 0), index(count_ - 1, columnCount() - 1));
@@ -108,6 +111,23 @@ void LazyTableModel::dropBlocks()
 {
     blocks_.clear();
     byIndex_.clear();
+    failed_.clear();
+}
+
+void LazyTableModel::retryFailed()
+{
+    const std::unordered_set<int> again = std::move(failed_);
+    failed_.clear();
+    for (int b : again) {
+        if (auto it = byIndex_.find(b); it != byIndex_.end()) {
+            blocks_.erase(it->second);
+            byIndex_.erase(it);
+        }
+        const int first = b * kBlock;
+        const int last = std::min(count_, first + kBlock) - 1;
+        if (first <= last)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1)); // the view asks again
+    }
 }
 
 void LazyTableModel::refresh()
@@ -157,7 +177,9 @@ const std::vector<db::Row>& LazyTableModel::block(int b) const
         else
             rows = result_.rowsAt(b * kBlock, std::min(kBlock, count_ - b * kBlock)); // only what is gathered
     } catch (const std::exception&) {
-        // Shown as empty cells; the next refresh reads them again.
+        // Shown as empty cells for a moment, then read again.
+        failed_.insert(b);
+        retryTimer_.start();
     }
     blocks_.emplace_front(b, std::move(rows));
     byIndex_[b] = blocks_.begin();

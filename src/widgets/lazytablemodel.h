@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace widgets {
 
@@ -64,6 +65,7 @@ signals:
 
 public:
     static constexpr int kBlocksKept = 64;
+    static constexpr int kRetryMs = 1000;
 
 private:
     const std::vector<db::Row>& block(int index) const;
@@ -81,6 +83,11 @@ private:
     std::pair<qint64, quint64> stamp_{};
     QTimer refreshTimer_;
     QTimer growTimer_;
+    // Blocks that could not be read (the server away a moment) are shown empty and read again a
+    // moment later, not at every repaint meanwhile.
+    mutable QTimer retryTimer_;
+    mutable std::unordered_set<int> failed_;
+    void retryFailed();
     // Blocks read so far, the most recently used first.
     mutable std::list<std::pair<int, std::vector<db::Row>>> blocks_;
     mutable std::unordered_map<int, decltype(blocks_)::iterator> byIndex_;

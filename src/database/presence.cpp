@@ -62,7 +62,10 @@ Presence::Presence(engine::Connection& server) : server_(&server), token_(QUuid:
     lock();
     // A connection made again is a new session of the server's, without the lock: taken again,
     // so that this copy's screens are not taken for gone.
-    server.whenReconnected(lock);
+    server.whenReconnected([this, lock] {
+        backAt_ = std::chrono::steady_clock::now();
+        lock();
+    });
 }
 
 Presence::Presence(const QString& dir) : dir_(dir), token_(QUuid::createUuid().toString(QUuid::Id128))
@@ -132,8 +135,15 @@ bool Presence::gone(const QString& name)
     for (QChar c : token)
         if (!c.isLetterOrNumber())
             return true;
-    if (server_)
-        return !heldOnServer(*server_, token, false);
+    if (server_) {
+        if (heldOnServer(*server_, token, false))
+            return false;
+        // Every desk's lock went with the connection this copy has just made again (the server
+        // restarted), and a desk takes it again only as it next reaches the server (at the latest
+        // by the store's idle tick): until every desk running has had the time to, a lock not
+        // held says nothing of its desk.
+        return !(backAt_ && std::chrono::steady_clock::now() - *backAt_ < std::chrono::seconds(kBackAfterRestartSeconds));
+    }
     // Another copy: running while it holds its lock file locked (the lock the system drops with
     // the process, whatever becomes of its number). Asking by the number written in the file
     // would take a later process of the same name under a reused number for the copy itself.

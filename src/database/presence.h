@@ -8,8 +8,10 @@
 
 #include <QString>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 class QLockFile;
@@ -41,8 +43,12 @@ public:
     void release(const QString& name);
 
     // Whether the screen of that name is gone. A name of no known form (a line staged without
-    // one) belongs to nobody and counts as gone.
+    // one) belongs to nobody and counts as gone. On a server, no other desk counts as gone for
+    // kBackAfterRestartSeconds after this copy's connection was made again (the server
+    // restarted): a restart drops every desk's lock, and a desk still running takes it again with
+    // its next statement, at the latest with the store's idle tick (Store::checkpoint).
     bool gone(const QString& name);
+    static constexpr int kBackAfterRestartSeconds = 90;
 
     // Whether another running copy of the program has the data directory open.
     bool othersRunning();
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<QLockFile> lock_;
     qint64 nextSerial_ = 1;
     std::set<qint64> live_;
+    std::optional<std::chrono::steady_clock::time_point> backAt_; // when the server's connection was last made again
 };
 
 } // namespace db

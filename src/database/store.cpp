@@ -1118,8 +1118,18 @@ void Store::setLockWait(int ms)
 void Store::checkpoint()
 {
     SQLite::Database* db = conn_->embedded();
-    if (inTransaction() || !db)
-        return; // a server keeps its own log
+    if (inTransaction())
+        return;
+    if (!db) {
+        // A server keeps its own log. The tick reaches the server instead: a connection lost
+        // while the desk sat idle (the server restarted) is made again, and with it this copy's
+        // presence lock, before other desks would take its screens for gone.
+        try {
+            conn_->exec(QStringLiteral("SELECT 1"));
+        } catch (const std::exception&) {
+        }
+        return;
+    }
     try {
         // Do not wait long for readers: what cannot be copied now is copied next time.
         sqlite3_busy_timeout(db->getHandle(), 100);

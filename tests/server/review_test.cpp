@@ -62,10 +62,10 @@ void firstAfterRestart(db::Store& s)
 
 // Desk A has two lines of a stock-in ticket staged when the server restarts (a power cut, a
 // restart by the administrator). Desk B is the first to work once it is back and begins a
-// stock-in ticket of its own: A is still running, its half-entered ticket is A's, not B's.
-// Today every desk's presence lock goes with the server's restart and is taken again only by the
-// desk's next operation, so B takes A for gone and takes its lines up into B's ticket.
-TEST(ServerReview, DISABLED_ADeskNotYetBackAfterARestartKeepsItsHalfEnteredTicket)
+// stock-in ticket of its own: A is still running, its half-entered ticket is A's, not B's. Every
+// desk's presence lock goes with the restart; for a while after it no desk is taken for gone, and
+// a desk idle meanwhile takes its lock again with the store's idle tick.
+TEST(ServerReview, ADeskNotYetBackAfterARestartKeepsItsHalfEnteredTicket)
 {
     db::password::setCost(db::password::Cost::Minimal);
     testing_support::OwnServer server;
@@ -87,6 +87,18 @@ TEST(ServerReview, DISABLED_ADeskNotYetBackAfterARestartKeepsItsHalfEnteredTicke
     db::ticket::Owner screenB(*deskB);
     EXPECT_EQ(db::ticket::adopt(*deskB, k, screenB), 0);
     EXPECT_EQ(db::ticket::staged(*deskB, k, screenB).size(), 0u);
+    // A's idle tick takes its lock again, before the grace after the restart is over.
+    auto desksHolding = [&] {
+        db::server::Connection watch(books);
+        return watch
+            .exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_locks WHERE locktype = 'advisory' AND classid = 1634886771 "
+                                 "AND objsubid = 2 AND granted"))
+            .number(0, 0);
+    };
+    EXPECT_EQ(desksHolding(), 1); // B's alone
+    deskA->checkpoint();
+    EXPECT_EQ(desksHolding(), 2);
+    EXPECT_FALSE(deskB->presence().gone(screenA.name()));
     firstAfterRestart(*deskA);
     EXPECT_EQ(db::ticket::staged(*deskA, k, screenA).size(), 2u);
 }

@@ -6,10 +6,14 @@
 
 #include <libpq-fe.h>
 
-#include <cstring>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace db::server {
 
@@ -33,6 +37,12 @@ qint64 Result::number(int row, int column) const { return bytes(row, column).toL
 namespace {
 // How long a connection may take to be made (libpq's connect_timeout, in seconds).
 const char* const kConnectSeconds = "10";
+// A server machine that goes away without a word (switched off, its cable pulled) leaves a
+// statement waiting on a TCP connection for as long as the system's retries last, many minutes:
+// the connection is probed after half a minute of silence and taken as lost within about a
+// minute (ignored on a Unix socket). Any of these the setting names is its own.
+const std::pair<const char*, const char*> kKeepAlive[] = {
+    {"keepalives", "1"}, {"keepalives_idle", "30"}, {"keepalives_interval", "10"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "60000"}};
 } // namespace
 
 Connection::Connection(const QString& conninfo)
@@ -46,13 +56,12 @@ Connection::Connection(const QString& conninfo)
         throw Error(Error::Kind::Other, QStringLiteral("数据库服务器的连接设置写得不对：%1").arg(conninfo), why);
     }
     bool password = false;
-    bool timeoutGiven = false;
+    std::set<std::string> given;
     QStringList named;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
         if (!o->val || !*o->val)
             continue;
-        if (std::strcmp(o->keyword, "connect_timeout") == 0)
-            timeoutGiven = true;
+        given.insert(o->keyword);
         if (std::strcmp(o->keyword, "password") == 0)
             password = true;
         else if (std::strcmp(o->keyword, "host") == 0 || std::strcmp(o->keyword, "dbname") == 0 || std::strcmp(o->keyword, "user") == 0 ||
@@ -69,11 +78,19 @@ Connection::Connection(const QString& conninfo)
     // network) would keep the desk waiting for ever, every window frozen, at the start and at
     // each connection made again: a connection not made within this time is told as not made.
     // A timeout the setting names is its own.
-    const char* keywords[] = {"dbname", "connect_timeout", nullptr};
-    const char* values[] = {info.constData(), kConnectSeconds, nullptr};
-    if (timeoutGiven)
-        keywords[1] = nullptr;
-    c_ = PQconnectdbParams(keywords, values, 1);
+    std::vector<const char*> keywords{"dbname"}, values{info.constData()};
+    if (!given.count("connect_timeout")) {
+        keywords.push_back("connect_timeout");
+        values.push_back(kConnectSeconds);
+    }
+    for (const auto& [keyword, value] : kKeepAlive)
+        if (!given.count(keyword)) {
+            keywords.push_back(keyword);
+            values.push_back(value);
+        }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    c_ = PQconnectdbParams(keywords.data(), values.data(), 1);
     if (!c_ || PQstatus(c_) != CONNECTION_OK) {
         const QString why = c_ ? QString::fromUtf8(PQerrorMessage(c_)).trimmed() : QString();
         if (c_)

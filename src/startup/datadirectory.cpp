@@ -8,9 +8,15 @@ namespace app {
 namespace {
 const QString kTitle = QStringLiteral("系统启动");
 
-void report(const db::Error& e)
+void report(const db::Error& e, bool server = false)
 {
-    msgbox::stop(nullptr, kTitle, e.message() + QStringLiteral("\n\n程序无法继续运行，即将退出。"));
+    // A server that cannot be reached or refuses the desk says why in its own words (a database
+    // of that name missing, the user unknown, no route to the machine): what the shop's
+    // administrator needs to mend it.
+    const QString why = server && e.kind() == db::Error::Kind::Io && !e.detail().isEmpty()
+                            ? QStringLiteral("\n\n服务器的答复：%1").arg(e.detail())
+                            : QString();
+    msgbox::stop(nullptr, kTitle, e.message() + why + QStringLiteral("\n\n程序无法继续运行，即将退出。"));
 }
 } // namespace
 
@@ -58,7 +64,7 @@ std::unique_ptr<db::Store> openBooks(const QString& where, const AskFirstOperato
         }
         return db::Store::openServer(where);
     } catch (const db::Error& e) {
-        report(e);
+        report(e, true);
         return nullptr;
     }
 }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,17 @@ TEST(ServerFirstStart, AnotherProgramsDatabaseOrAnotherVersionsBooksAreRefusedAn
         EXPECT_FALSE(app::openBooks(QStringLiteral("host=/nonexistent-folder dbname=books user=ardenvo"), mustNotAsk));
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.last().contains(QStringLiteral("连接不上数据库服务器"))) << boxes.last().toStdString();
+    }
+    {
+        // A database of that name missing on a server that answers: the server's own reason shown.
+        ServerDatabase server;
+        QString other = server.conninfo();
+        other.replace(QRegularExpression(QStringLiteral("dbname=\\S+")), QStringLiteral("dbname=no_such_books"));
+        Boxes boxes;
+        EXPECT_FALSE(app::openBooks(other, mustNotAsk));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().contains(QStringLiteral("服务器的答复："))) << boxes.last().toStdString();
+        EXPECT_TRUE(boxes.last().contains(QStringLiteral("\"no_such_books\""))) << boxes.last().toStdString(); // the reason names it quoted
     }
 }
 

@@ -21,13 +21,16 @@
 #include "widgets/lazytablemodel.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <optional>
@@ -255,6 +258,30 @@ TEST(ServerReview, AServerThatNeverAnswersIsToldWithinSeconds)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), db::Error::Kind::Io);
     EXPECT_TRUE(failure->message().contains(QStringLiteral("连接不上数据库服务器"))) << failure->message().toStdString();
+}
+
+// A server machine gone without a word (switched off) is found by the connection's probes within
+// about a minute, not after the system's retries of many minutes: the probes are the connection's
+// own unless the setting names its own.
+TEST(ServerReview, AConnectionProbesAServerGoneSilentUnlessTheSettingSaysOtherwise)
+{
+    testing_support::ServerDatabase server;
+    auto option = [](db::server::Connection& c, const char* keyword) {
+        QString value;
+        PQconninfoOption* options = PQconninfo(c.raw());
+        for (PQconninfoOption* o = options; o && o->keyword; ++o)
+            if (std::strcmp(o->keyword, keyword) == 0 && o->val)
+                value = QString::fromUtf8(o->val);
+        PQconninfoFree(options);
+        return value;
+    };
+    db::server::Connection plain(server.conninfo());
+    EXPECT_EQ(option(plain, "keepalives_idle"), "30");
+    EXPECT_EQ(option(plain, "tcp_user_timeout"), "60000");
+    EXPECT_EQ(option(plain, "connect_timeout"), "10");
+    db::server::Connection own(server.conninfo() + QStringLiteral(" keepalives_idle=5"));
+    EXPECT_EQ(option(own, "keepalives_idle"), "5");
+    EXPECT_EQ(option(own, "keepalives_count"), "3");
 }
 
 // A report's preview pages on through a register while the server restarts: the block that could

@@ -229,6 +229,34 @@ int pageCount(SQLite::Database& conn)
     return conn.execAndGet("PRAGMA page_count").getInt();
 }
 
+// A backup stopped (killed, the power gone) while its two new files took the place of the earlier
+// ones left the earlier ones aside as "<file>.old" and the new ones whole (both were copied and
+// written to the disk before the first was moved), each in its place or still "<file>.part": the
+// new pair is put in place, so that the folder holds one backup of one moment again. False where
+// that cannot be done (the folder cannot be written, a new file gone).
+bool finishStoppedBackup(const QString& folder)
+{
+    const QString old = QStringLiteral(".old");
+    bool stopped = false;
+    for (Container c : {Container::Parts, Container::Info})
+        stopped = stopped || QFileInfo::exists(fileOf(folder, c) + old);
+    if (!stopped)
+        return true;
+    for (Container c : {Container::Parts, Container::Info}) {
+        const QString final = fileOf(folder, c);
+        const QString part = final + QStringLiteral(".part");
+        if (QFileInfo::exists(part) && ::rename(encoded(part).constData(), encoded(final).constData()) != 0)
+            return false;
+        if (QFileInfo::exists(final + old) && !QFileInfo(final).isFile())
+            return false;
+    }
+    syncPath(folder);
+    for (Container c : {Container::Parts, Container::Info})
+        if (QFileInfo::exists(fileOf(folder, c) + old) && !QFile::remove(fileOf(folder, c) + old))
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- backup ----
@@ -312,6 +340,10 @@ void BackupJob::run()
         for (auto& p : parts)
             total += std::max(1, p.pages);
         double before = 0;
+        // A backup stopped between its files is finished before its new copies could be taken
+        // for this one's.
+        if (!finishStoppedBackup(folder_))
+            throw Failed{Failed::Write, folder_};
         for (auto& p : parts) {
             removeWithBeside(p.passing); // what a stopped backup left
             copyPages(p.from->getHandle(), p.passing, cancelledFlag(), [&](int copied, int) { setProgress((before + copied) / total); });
@@ -532,12 +564,11 @@ void RestoreJob::checkFolder(Store& store, const QString& folder)
     if (auto c = openElsewhere(from))
         throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的数据文件 %2 正被一个运行中的程序使用，不能从这里恢复。")
                                             .arg(native(from), schema::fileName(*c)));
-    // A backup stopped while its files took the place of the earlier ones (the earlier ones stand
-    // aside under a second name until both new ones are in): the folder holds no pair of one moment.
-    for (Container c : {Container::Parts, Container::Info})
-        if (QFileInfo::exists(fileOf(from, c) + QStringLiteral(".old")))
-            throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的备份没有完成（备份时程序被中断），不能从这里恢复。请重新备份后再恢复。")
-                                                .arg(native(from)));
+    // A backup stopped while its files took the place of the earlier ones is finished first; where
+    // it cannot be, the folder holds no pair of one moment.
+    if (!finishStoppedBackup(from))
+        throw Error(Error::Kind::Other, QStringLiteral("文件夹 %1 中的备份没有完成（备份时程序被中断），不能从这里恢复。请重新备份后再恢复。")
+                                            .arg(native(from)));
     if (store.presence().othersRunning())
         throw othersOnTheBooks(store, dir);
 }

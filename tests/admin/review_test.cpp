@@ -317,33 +317,30 @@ TEST(BackupInUse, ABackupWhoseSecondFileCannotBeReplacedLeavesTheEarlierPair)
     EXPECT_NE(admin_tests::contentsOf(bak.path()), earlier);
 }
 
-// A backup stopped (the program killed) after its first new file took the place of the earlier
-// one and before the second did: the folder holds the new first file, the earlier second one
-// aside and the new one still under its passing name. A restore from it must not bring in the new
-// first file alone beside the books' own second one.
-TEST(BackupInUse, ARestoreFromABackupStoppedBetweenItsFilesIsRefused)
+// A backup stopped between its two files (killed, the power gone) leaves the earlier files aside
+// as "<file>.old" and the new ones whole, in place or still "<file>.part": a restore from that
+// folder finishes the backup first and brings in the new pair, never one new file beside an old.
+TEST(BackupInUse, ARestoreFromABackupStoppedBetweenItsFilesFinishesItFirst)
 {
-    TempData data;
-    QTemporaryDir bak;
-    const QString info = QDir(bak.path()).filePath(QStringLiteral("infodb.db"));
-    ASSERT_FALSE(backUp(data.store(), bak.path()));
-    ASSERT_TRUE(QFile::rename(info, info + QStringLiteral(".old")));
-    ASSERT_TRUE(QFile::copy(info + QStringLiteral(".old"), info + QStringLiteral(".part")));
-    data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00009")}, {"客户全称", QStringLiteral("后来的")}});
-    const QString before = admin_tests::booksOf(data.store());
-    try {
+    for (const char* aside : {"infodb.db", "partsdb.db"}) {
+        SCOPED_TRACE(aside);
+        TempData data;
+        QTemporaryDir bak;
+        ASSERT_FALSE(backUp(data.store(), bak.path()));
+        const QString backedUp = admin_tests::booksOf(data.store());
+        // Stopped with this file moved aside and its new copy not yet in its place.
+        const QString file = QDir(bak.path()).filePath(QString::fromLatin1(aside));
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".old")));
+        ASSERT_TRUE(QFile::copy(file + QStringLiteral(".old"), file + QStringLiteral(".part")));
+        data.store().insertNamed(db::tables::kh, {{"客户编号", QStringLiteral("KH00009")}, {"客户全称", QStringLiteral("后来的")}});
+        ASSERT_NE(admin_tests::booksOf(data.store()), backedUp);
         db::RestoreJob job(data.store(), bak.path());
         admin_tests::wait(job);
-        if (!job.failure())
-            job.replace();
-        ADD_FAILURE() << "restored";
-    } catch (const db::Error& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("备份没有完成"))) << e.message().toStdString();
+        ASSERT_FALSE(job.failure()) << job.failure()->message().toStdString();
+        job.replace();
+        EXPECT_EQ(admin_tests::booksOf(data.store()), backedUp);
+        EXPECT_EQ(admin_tests::filesIn(bak.path()), (QStringList{"infodb.db", "partsdb.db"}));
     }
-    EXPECT_EQ(admin_tests::booksOf(data.store()), before);
-    // A backup taken again makes the folder whole.
-    ASSERT_FALSE(backUp(data.store(), bak.path()));
-    EXPECT_EQ(admin_tests::filesIn(bak.path()), (QStringList{"infodb.db", "partsdb.db"}));
 }
 
 } // namespace

@@ -96,8 +96,9 @@ class RestoreJob : public CopyJob {
 public:
     // Checks the folder at once and throws Error: Missing ("此路径不存在！") when it is not an
     // existing folder; Other when it is the data directory itself, holds no data file or one that
-    // a running program has open, or holds the files of a backup stopped half way; Busy when
-    // another running copy of the program has the data directory open. Nothing is started.
+    // a running program has open, or holds the files of a backup stopped half way that cannot be
+    // finished (a backup stopped between its renames is finished first); Busy when another
+    // running copy of the program has the data directory open. Nothing else is started.
     static void checkFolder(Store& store, const QString& folder);
     // checkFolder(), then copies and checks the folder's files on the thread.
     RestoreJob(Store& store, const QString& folder);

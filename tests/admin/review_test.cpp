@@ -2,6 +2,7 @@
 // changed meanwhile, and what a save then says.
 
 #include "books.h"
+#include "operators.h"
 
 #include "database/backup.h"
 #include "database/password.h"
@@ -42,47 +43,10 @@ namespace {
 const QString kTitle = QStringLiteral("操作员管理");
 const QString kDone = QStringLiteral("操作成功！");
 
-class OperatorsInUse : public ::testing::Test {
+// The operator screen with the user editor shown as the button opens it (after a confirmation the
+// test makes itself), and a new password typed.
+class OperatorsInUse : public admin_tests::Operators {
 protected:
-    void SetUp() override
-    {
-        app::resetLogin();
-        menu::registerScreens();
-        // The administrator 0001 / admin / secret comes with the data directory.
-        addOperator(data.store(), "0003", "王芳", "wf", "3", {Right::pckdj, Right::prkdj, Right::pckth, Right::prkth});
-        addOperator(data.store(), "0002", "李华", "lh", "4", {Right::pkccx, Right::psjbf});
-    }
-    void TearDown() override
-    {
-        for (QWidget* w : mainWindow.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isWindow())
-                delete w;
-        app::resetLogin();
-    }
-
-    void open()
-    {
-        screen = qobject_cast<form::ModifyPassword*>(menu::openScreen("modifypassword", data.store(), &mainWindow));
-        ASSERT_TRUE(screen);
-        screen->activateWindow();
-        QApplication::setActiveWindow(screen);
-    }
-    void type(QWidget* box, const QString& text)
-    {
-        box->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(box))
-            line->clear();
-        if (auto* combo = qobject_cast<QComboBox*>(box))
-            combo->lineEdit()->clear();
-        typeText(QApplication::focusWidget(), text);
-    }
-    void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
-    void confirmAs(const QString& name, const QString& password)
-    {
-        type(screen->nameBox(), name);
-        type(screen->passwordBox(), password);
-        click(screen->confirmButton());
-    }
     form::UserEditor* shownEditor()
     {
         click(screen->usersButton());
@@ -98,16 +62,6 @@ protected:
         type(screen->newPasswordBox(), fresh);
         type(screen->confirmBox(), fresh);
     }
-    db::Row operatorNumbered(const QString& number)
-    {
-        auto r = data.store().findFirst(db::tables::purview, db::Condition::exact("操作员编号", number));
-        return r ? *r : db::Row();
-    }
-
-    TempData data;
-    Boxes boxes;
-    QWidget mainWindow;
-    QPointer<form::ModifyPassword> screen;
 };
 
 // The operator whose password was confirmed is removed, or renamed, in the user editor before the

@@ -1,5 +1,7 @@
 // The import window meeting a second file after a first: what it then offers to import.
 
+#include "window.h"
+
 #include "database/store.h"
 #include "files.h"
 #include "form/importdata.h"
@@ -24,33 +26,10 @@ using testing_support::TempData;
 
 namespace {
 
-class ImportAgain : public ::testing::Test {
+// The window offering the goods and the customers.
+class ImportAgain : public ImportWindow {
 protected:
-    void open()
-    {
-        w = std::make_unique<form::ImportData>(data.store(), nullptr,
-                                               std::vector<std::string_view>{db::tables::spinfo, db::tables::kh});
-        w->show();
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
-    }
-    QString file(const char* name, const QByteArray& bytes)
-    {
-        const QString path = QDir(data.home()).filePath(QString::fromUtf8(name));
-        writeFile(path, bytes);
-        return path;
-    }
-    void readFile(const QString& path)
-    {
-        w->pathBox()->setFocus();
-        w->pathBox()->clear();
-        testing_support::typeText(w->pathBox(), path);
-        QTest::mouseClick(w->readButton(), Qt::LeftButton);
-    }
-
-    TempData data;
-    Boxes boxes;
-    std::unique_ptr<form::ImportData> w;
+    void open() { ImportWindow::open({db::tables::spinfo, db::tables::kh}); }
 };
 
 // A workbook too damaged to list its sheets, read after a file that was read: the window must not

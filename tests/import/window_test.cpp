@@ -1,6 +1,8 @@
 // The import window driven through its widgets: the file typed or chosen, the mapping proposed
 // and changed, the dry run listed, the import confirmed, stopped, or refused.
 
+#include "window.h"
+
 #include "database/store.h"
 #include "files.h"
 #include "form/importdata.h"
@@ -33,42 +35,6 @@ using testing_support::Q;
 
 namespace {
 
-class ImportWindow : public ::testing::Test {
-protected:
-    void open(std::vector<std::string_view> tables = {db::tables::spinfo, db::tables::yginfo, db::tables::kh, db::tables::gys})
-    {
-        w = std::make_unique<form::ImportData>(data.store(), nullptr, std::move(tables));
-        w->show();
-        w->activateWindow();
-        QApplication::setActiveWindow(w.get());
-    }
-    QString file(const char* name, const QByteArray& bytes)
-    {
-        const QString path = QDir(data.home()).filePath(QString::fromUtf8(name));
-        writeFile(path, bytes);
-        return path;
-    }
-    void readFile(const QString& path)
-    {
-        w->pathBox()->setFocus();
-        w->pathBox()->clear();
-        testing_support::typeText(w->pathBox(), path);
-        QTest::mouseClick(w->readButton(), Qt::LeftButton);
-    }
-    QStringList resultRow(int r) const
-    {
-        QAbstractItemModel* m = w->resultView()->model();
-        QStringList out;
-        for (int c = 0; c < m->columnCount(); ++c)
-            out << m->data(m->index(r, c)).toString();
-        return out;
-    }
-    int resultRows() const { return w->resultView()->model()->rowCount(); }
-
-    TempData data;
-    Boxes boxes;
-    std::unique_ptr<form::ImportData> w;
-};
 
 const QByteArray kGoods = QStringLiteral("编号,名称,进价,货位\r\nSP00001,刹车片,12.50,A-01\r\n,火花塞,3,\r\nSP00003,机油,abc,\r\n").toUtf8();
 

@@ -1,6 +1,8 @@
 // The data directory at start-up: built at the first start from the administrator the user
 // gives, left untouched when the user cancels or when it is damaged.
 
+#include "books_files.h"
+
 #include "database/cursor.h"
 #include "database/password.h"
 #include "database/schema.h"
@@ -25,27 +27,8 @@ using namespace testing_support;
 
 namespace {
 
-// Every file under a folder with its bytes.
-std::map<QString, QByteArray> contents(const QString& dir)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        out[QDir(dir).relativeFilePath(path)] = f.readAll();
-    }
-    return out;
-}
-
-app::AskFirstOperator mustNotAsk()
-{
-    return [] {
-        ADD_FAILURE() << "asked for a first administrator";
-        return std::optional<db::FirstOperator>();
-    };
-}
+using startup_tests::contents;
+using startup_tests::mustNotAsk;
 
 TEST(FirstStart, BuildsTheDataDirectoryFromTheAdministratorGiven)
 {

@@ -1,6 +1,8 @@
 // At start-up: a data directory that the system lets the program only read; the splash closed
 // by the user.
 
+#include "books_files.h"
+
 #include "database/schema.h"
 #include "startup/datadirectory.h"
 #include "startup/splash.h"
@@ -56,26 +58,8 @@ private:
     std::function<void()> undo_;
 };
 
-std::map<QString, QByteArray> contents(const QString& dir)
-{
-    std::map<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        out[QDir(dir).relativeFilePath(path)] = f.readAll();
-    }
-    return out;
-}
-
-app::AskFirstOperator mustNotAsk()
-{
-    return [] {
-        ADD_FAILURE() << "asked for a first administrator";
-        return std::optional<db::FirstOperator>();
-    };
-}
+using startup_tests::contents;
+using startup_tests::mustNotAsk;
 
 struct ReadOnlyCase {
     const char* what;
